@@ -1,0 +1,29 @@
+// The filter engine: one first-order section in transposed direct form II,
+// coefficients from a prewarped bilinear transform. Plain record, no
+// allocation, no library calls, single precision throughout.
+#pragma once
+
+#include <stdint.h>
+
+struct plugin {
+    float sample_rate;    // Hz
+    float cutoff;         // Hz, 20..20000
+    float input_coeff;    // weight of the direct input, -1..1
+    float lowpass_coeff;  // weight of the lowpass, -1..1
+    float state;          // the section's one state variable
+    float b0;             // current input
+    float b1;             // previous input
+    float a1;             // previous output (plus sign in the denominator)
+    uint8_t params_changed;
+};
+
+// Defaults 1000 Hz, 1, 0; raises params_changed. Touches nothing else.
+void plugin_init(plugin* p);
+// Stores the rate; the caller follows with plugin_reset.
+void plugin_set_sample_rate(plugin* p, float sample_rate);
+// 0 cutoff, 1 input_coeff, 2 lowpass_coeff; other numbers are ignored.
+void plugin_set_parameter(plugin* p, uint64_t index, float value);
+// Coefficients from the current values, state at rest, flag cleared.
+void plugin_reset(plugin* p);
+// Resets first if a value changed, then filters n samples; in == out allowed.
+void plugin_process(plugin* p, const float* in, float* out, uint32_t n);

@@ -1,0 +1,1 @@
+// Module entry and exit for Linux and macOS. (Not yet implemented.)

@@ -1,0 +1,1 @@
+// Allocating formatter. (Not yet implemented.)

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the shipped configuration, Clang, the
+# sanitizers and the Windows modules under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+presets=(release clang asan tsan)
+[ -f cmake/toolchain-mingw-w64.cmake ] && presets+=(mingw)
+
+for preset in "${presets[@]}"; do
+  echo "=== ${preset} ==="
+  cmake --preset "${preset}" >/dev/null
+  cmake --build --preset "${preset}"
+  ctest --preset "${preset}"
+done

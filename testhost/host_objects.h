@@ -1,0 +1,46 @@
+// Small host objects: a component handler and a host context that count
+// the references the plug-in takes and gives back.
+#pragma once
+
+#include "vst3.h"
+
+namespace testhost {
+
+class ComponentHandler {
+public:
+    ComponentHandler();
+    ComponentHandler(const ComponentHandler&) = delete;
+    ComponentHandler& operator=(const ComponentHandler&) = delete;
+
+    IComponentHandler* handler() { return &iface_; }
+    uint32 refCount = 1;  // the host's own reference
+    int addRefs = 0, releases = 0;
+    int beginEdits = 0, performEdits = 0, endEdits = 0, restarts = 0;
+    // References the plug-in holds now: addRefs minus releases.
+    int held() const { return addRefs - releases; }
+
+    static ComponentHandler* from(IComponentHandler* h);
+
+private:
+    IComponentHandler iface_;  // first member
+};
+
+// The context passed to initialize: answers FUnknown only.
+class HostContext {
+public:
+    HostContext();
+    HostContext(const HostContext&) = delete;
+    HostContext& operator=(const HostContext&) = delete;
+
+    FUnknown* context() { return &iface_; }
+    uint32 refCount = 1;
+    int addRefs = 0, releases = 0, queries = 0;
+    int held() const { return addRefs - releases; }
+
+    static HostContext* from(FUnknown* u);
+
+private:
+    FUnknown iface_;  // first member
+};
+
+}  // namespace testhost

@@ -1,0 +1,19 @@
+// UTF-16 helpers for comparing plug-in texts in tests.
+#pragma once
+
+#include <string>
+
+#include "vst3.h"
+
+namespace testhost {
+
+// Units up to the first zero (or max units).
+std::u16string utf16(const char16_t* s, size_t max = 128);
+// Widens ASCII to UTF-16.
+std::u16string utf16(const std::string& ascii);
+// Narrows UTF-16 to ASCII; units above 0x7F become '?'.
+std::string ascii(const char16_t* s, size_t max = 128);
+// Lower-case hex of 16 identifier bytes, for failure messages.
+std::string hex(const char* bytes16);
+
+}  // namespace testhost

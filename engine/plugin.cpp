@@ -1,1 +1,92 @@
-// placeholder
+// First-order section in transposed direct form II. Coefficients come
+// from a bilinear transform prewarped at the (limited) cutoff.
+#include "plugin.h"
+
+#include <stdint.h>
+
+#include "fast_math.h"
+
+namespace {
+
+constexpr float prewarp_limit = __builtin_bit_cast(float, 0x3EFF7CEEu);  // 0.499
+constexpr float pi = __builtin_bit_cast(float, 0x40490FDBu);
+
+// Zero for an infinite or NaN x, x itself otherwise; no branch.
+inline float finite_or_zero(float x) {
+    const uint32_t u = __builtin_bit_cast(uint32_t, x);
+    const uint32_t all_exponent = ((u & 0x7F800000u) == 0x7F800000u);
+    return __builtin_bit_cast(float, u & (all_exponent - 1u));
+}
+
+}  // namespace
+
+void plugin_init(plugin* p) {
+    p->cutoff = 1000.0f;
+    p->input_coeff = 1.0f;
+    p->lowpass_coeff = 0.0f;
+    p->params_changed = 1;
+}
+
+void plugin_set_sample_rate(plugin* p, float sample_rate) {
+    p->sample_rate = sample_rate;
+}
+
+void plugin_set_parameter(plugin* p, uint64_t index, float value) {
+    switch (index) {
+    case 0: p->cutoff = value; break;
+    case 1: p->input_coeff = value; break;
+    case 2: p->lowpass_coeff = value; break;
+    default: return;
+    }
+    p->params_changed = 1;
+}
+
+void plugin_reset(plugin* p) {
+    const float fs = p->sample_rate;
+    const float fc = p->cutoff;
+    const float a = p->input_coeff;
+    const float b = p->lowpass_coeff;
+
+    // Keep the tangent's argument short of its pole at a quarter turn.
+    const float fp = fast_min(fc, prewarp_limit * fs);
+    const float w = (pi * fp) * fast_rcp(fs);
+    const float t = fast_tan(w);
+    // fc * tan(pi fp / fs) / fp is tan(pi fc / fs) while fc is below the limit.
+    const float k = t * fc;
+    const float r = fast_rcp(fp + k);
+    const float g = (a + b) * k;
+    const float afp = a * fp;
+    p->b0 = (afp + g) * r;
+    p->b1 = (g - afp) * r;
+    p->a1 = (k - fp) * r;
+
+    // Steady state for a constant input x0 = 0. The product is carried out
+    // so that the zero's sign follows its factors (NaN for NaN factors).
+    const float x0 = 0.0f;
+    if (p->a1 == -1.0f) {
+        p->state = 0.0f;
+    } else {
+        p->state = (x0 * fast_rcp(1.0f + p->a1)) * (p->b1 - (p->b0 * p->a1));
+    }
+    p->params_changed = 0;
+}
+
+void plugin_process(plugin* p, const float* in, float* out, uint32_t n) {
+    if (p->params_changed) plugin_reset(p);
+
+    const float b0 = p->b0;
+    const float b1 = p->b1;
+    const float a1 = p->a1;
+    float s = p->state;
+    // Critical path per sample: the add into y, the product a1*y and the
+    // subtraction into s; the two input products run beside it.
+    for (uint32_t i = 0; i < n; ++i) {
+        const float x = in[i];
+        const float y = (b0 * x) + s;
+        out[i] = y;
+        s = (b1 * x) - (a1 * y);
+    }
+    // A NaN or infinity in the state (a bad input sample, an overflow)
+    // would silence every later block; start the next block from rest.
+    p->state = finite_or_zero(s);
+}

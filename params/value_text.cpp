@@ -1,1 +1,111 @@
-// placeholder
+// Text form of plain values: sign, integer digits, full stop and two
+// fraction digits, truncated rather than rounded; and the matching parser.
+#include "value_text.h"
+
+#include "parameters.h"
+
+namespace {
+
+constexpr TChar unitMinus = 0x2D;
+constexpr TChar unitStop = 0x2E;
+constexpr TChar unitZero = 0x30;
+
+// From this magnitude on the integer digits would no longer fit into a
+// String128 (123 digits plus sign, full stop, two digits and terminator).
+constexpr double textMagnitudeLimit = 1e123;
+
+// Truncate toward zero to int32 (saturating, NaN gives 0, so the
+// conversion is always defined), then keep the low 8 bits as signed.
+int8_t digitOf(double q) {
+    int32_t d;
+    if (q != q) d = 0;
+    else if (q >= 2147483647.0) d = 2147483647;
+    else if (q <= -2147483648.0) d = -2147483647 - 1;
+    else d = (int32_t)q;
+    return (int8_t)(uint8_t)(uint32_t)d;
+}
+
+TChar digitUnit(int8_t d) { return (TChar)(unitZero + d); }
+
+// Copies an ASCII text and its terminator.
+void writeFixed(const char* text, TChar* string) {
+    int p = 0;
+    for (; text[p] != 0; ++p) string[p] = (TChar)text[p];
+    string[p] = 0;
+}
+
+bool isDigit(TChar c) { return (uint16_t)(c - unitZero) <= 9; }
+
+}  // namespace
+
+void parameterValueToText(double plain, TChar* string) {
+    double v = plain;
+    if (v != v) return writeFixed("nan", string);
+    if (v >= textMagnitudeLimit) return writeFixed(v > 1.7976931348623157e308 ? "inf" : "huge", string);
+    if (v <= -textMagnitudeLimit) return writeFixed(v < -1.7976931348623157e308 ? "-inf" : "-huge", string);
+
+    int p = 0;
+    if (0 > v) {
+        string[p++] = unitMinus;
+        v = -v;
+    }
+    if (1 > v) {
+        string[p++] = unitZero;
+    } else {
+        double e = 1.0;
+        while (v >= e) e = e * 10.0;
+        e = e * 0.1;
+        while (e >= 1.0) {
+            const int8_t d = digitOf(v / e);
+            string[p++] = digitUnit(d);
+            v = v - d * e;
+            e = e * 0.1;
+        }
+    }
+    string[p] = unitStop;
+    const int8_t d1 = digitOf(v / 0.1);
+    string[p + 1] = digitUnit(d1);
+    v = v - d1 * 0.1;
+    const int8_t d2 = digitOf(v / 0.010000000000000002);
+    string[p + 2] = digitUnit(d2);
+    string[p + 3] = 0;
+}
+
+extern "C"
+#if !defined(_WIN32)
+__attribute__((visibility("default")))
+#endif
+void TCharToD(const TChar* text, double* out) {
+    const TChar* c = text;
+    const bool negative = *c == unitMinus;
+    if (negative) ++c;
+    double value = 0.0;
+    for (; isDigit(*c); ++c) value = value * 10.0 + (double)(*c - unitZero);
+    if (*c == unitStop && isDigit(c[1])) {
+        double w = 1.0;
+        for (++c; isDigit(*c); ++c) {
+            w = w * 0.1;
+            value = value + (double)(*c - unitZero) * w;
+        }
+    }
+    if (negative) value = -value;
+    *out = value;
+}
+
+tresult parameterStringByValue(ParamID id, ParamValue normalized, TChar* string) {
+    const int index = parameterIndexForId(id);
+    if (index < 0) return kResultFalse;
+    const parameterInDataEntry* entry = &parameterInData[parameterInfoToDataIndex[index]];
+    parameterValueToText(parameterToPlain(entry, normalized), string);
+    return kResultOk;
+}
+
+tresult parameterValueByString(ParamID id, const TChar* string, ParamValue* normalized) {
+    const int index = parameterIndexForId(id);
+    if (index < 0) return kResultFalse;
+    const parameterInDataEntry* entry = &parameterInData[parameterInfoToDataIndex[index]];
+    double plain;
+    TCharToD(string, &plain);
+    *normalized = parameterToNormalized(entry, plain);
+    return kResultOk;
+}

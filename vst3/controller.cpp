@@ -1,20 +1,151 @@
-// Edit controller operations. (Not yet implemented.)
-#include "controller.h"
+// Edit controller: one plain value per parameter, the host's component
+// handler held but never called, no view, no state of its own.
+#include <stdlib.h>
+#include <string.h>
 
-tresult controllerInitialize(IEditController*, FUnknown*) { return kNotImplemented; }
-tresult controllerTerminate(IEditController*) { return kNotImplemented; }
-tresult controllerSetComponentState(IEditController*, IBStream*) { return kNotImplemented; }
+#include "controller.h"
+#include "parameters.h"
+#include "state_read.h"
+
+// The data-index entry of an id, or null when it is none of the three.
+static const parameterInDataEntry* entryForId(ParamID id, int* dataIndex)
+{
+    int index = parameterIndexForId(id);
+    if (index < 0)
+        return nullptr;
+    *dataIndex = (int)parameterInfoToDataIndex[index];
+    return &parameterInData[*dataIndex];
+}
+
+static double clampToEntry(double value, const parameterInDataEntry* entry)
+{
+    if (value < entry->minimum)
+        return entry->minimum;
+    if (value > entry->maximum)
+        return entry->maximum;
+    return value;
+}
+
+static float floatFromLittleEndian(const uint8* p)
+{
+    uint32 bits = (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16 | (uint32)p[3] << 24;
+    float value;
+    memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+tresult controllerInitialize(IEditController* editController, FUnknown* context)
+{
+    controller* self = controllerFromEditController(editController);
+    if (self->hostContext)
+        return kResultFalse;
+    self->hostContext = context;
+    for (int i = 0; i < parameterCount; i++)
+        self->parameters[i] = parameterInData[i].defaultPlain;
+    return kResultOk;
+}
+
+tresult controllerTerminate(IEditController* editController)
+{
+    controllerFromEditController(editController)->hostContext = nullptr;
+    return kResultOk;
+}
+
+// The processor's 12-byte state; a longer stream is read whole and only
+// its first 12 bytes count.
+tresult controllerSetComponentState(IEditController* editController, IBStream* stream)
+{
+    controller* self = controllerFromEditController(editController);
+    if (!stream)
+        return kResultFalse;
+
+    uint8* bytes = nullptr;
+    int64 length = 0;
+    if (!stateRead(stream, &bytes, &length))
+        return kResultFalse;
+    if (length < 12) {
+        free(bytes);
+        return kResultFalse;
+    }
+
+    float values[parameterCount];
+    for (int i = 0; i < parameterCount; i++) {
+        values[i] = floatFromLittleEndian(bytes + 4 * i);
+        if (values[i] != values[i]) {
+            free(bytes);
+            return kResultFalse;
+        }
+    }
+    for (int i = 0; i < parameterCount; i++)
+        self->parameters[i] = clampToEntry((double)values[i], &parameterInData[i]);
+
+    free(bytes);
+    return kResultOk;
+}
+
 tresult controllerSetState(IEditController*, IBStream*) { return kNotImplemented; }
 tresult controllerGetState(IEditController*, IBStream*) { return kNotImplemented; }
-int32 controllerGetParameterCount(IEditController*) { return 0; }
-tresult controllerGetParameterInfo(IEditController*, int32, ParameterInfo*) { return kNotImplemented; }
-ParamValue controllerNormalizedParamToPlain(IEditController*, ParamID, ParamValue) { return 0; }
-ParamValue controllerPlainParamToNormalized(IEditController*, ParamID, ParamValue) { return 0; }
-ParamValue controllerGetParamNormalized(IEditController*, ParamID) { return 0; }
-tresult controllerSetParamNormalized(IEditController*, ParamID, ParamValue) { return kNotImplemented; }
-tresult controllerSetComponentHandler(IEditController*, IComponentHandler*) { return kNotImplemented; }
+
+int32 controllerGetParameterCount(IEditController*) { return parameterCount; }
+
+tresult controllerGetParameterInfo(IEditController*, int32 paramIndex, ParameterInfo* info)
+{
+    if ((uint32)paramIndex >= (uint32)parameterCount || !info)
+        return kResultFalse;
+    memcpy(info, &parameterInfo[paramIndex], sizeof(ParameterInfo));
+    return kResultOk;
+}
+
+// Unknown ids have no error result here; they give 0.
+ParamValue controllerNormalizedParamToPlain(IEditController*, ParamID id, ParamValue valueNormalized)
+{
+    int d;
+    const parameterInDataEntry* entry = entryForId(id, &d);
+    return entry ? parameterToPlain(entry, valueNormalized) : 0.0;
+}
+
+ParamValue controllerPlainParamToNormalized(IEditController*, ParamID id, ParamValue plainValue)
+{
+    int d;
+    const parameterInDataEntry* entry = entryForId(id, &d);
+    return entry ? parameterToNormalized(entry, plainValue) : 0.0;
+}
+
+ParamValue controllerGetParamNormalized(IEditController* editController, ParamID id)
+{
+    controller* self = controllerFromEditController(editController);
+    int d;
+    const parameterInDataEntry* entry = entryForId(id, &d);
+    return entry ? parameterToNormalized(entry, self->parameters[d]) : 0.0;
+}
+
+tresult controllerSetParamNormalized(IEditController* editController, ParamID id, ParamValue value)
+{
+    controller* self = controllerFromEditController(editController);
+    int d;
+    const parameterInDataEntry* entry = entryForId(id, &d);
+    if (!entry)
+        return kResultFalse;
+    self->parameters[d] = parameterConstrain(entry, parameterToPlain(entry, value));
+    return kResultOk;
+}
+
+tresult controllerSetComponentHandler(IEditController* editController, IComponentHandler* handler)
+{
+    controller* self = controllerFromEditController(editController);
+    if (handler == self->componentHandler)
+        return kResultOk;
+    if (self->componentHandler)
+        self->componentHandler->vtbl->release(self->componentHandler);
+    self->componentHandler = handler;
+    if (handler)
+        handler->vtbl->addRef(handler);
+    return kResultOk;
+}
+
 void* controllerCreateView(IEditController*, FIDString) { return nullptr; }
+
 tresult controllerGetMidiControllerAssignment(IMidiMapping*, int32, int16, CtrlNumber, ParamID*)
 {
-    return kNotImplemented;
+    return kInvalidArgument;
 }

@@ -1,14 +1,130 @@
-// Arrangements, setup and block processing. (Not yet implemented.)
-#include "processor.h"
+// Arrangements, setup and block processing. Every block runs with the
+// SSE unit flushing denormals to zero; the caller's modes come back after.
+#include <string.h>
+#include <xmmintrin.h>
 
-tresult pluginSetBusArrangements(IAudioProcessor*, SpeakerArrangement*, int32, SpeakerArrangement*, int32)
+#include "processor.h"
+#include "processor_params.h"
+
+static const uint32 mxcsrFlushToZero = 0x8000;
+static const uint32 mxcsrDenormalsAreZero = 0x40;
+
+tresult pluginSetBusArrangements(IAudioProcessor*, SpeakerArrangement* inputs, int32 numIns,
+                                 SpeakerArrangement* outputs, int32 numOuts)
 {
-    return kNotImplemented;
+    if (numIns < 0 || numOuts < 0)
+        return kInvalidArgument;
+    if (numIns != 1 || numOuts != 1 || !inputs || !outputs)
+        return kResultFalse;
+    return inputs[0] == kSpeakerM && outputs[0] == kSpeakerM ? kResultOk : kResultFalse;
 }
-tresult pluginGetBusArrangement(IAudioProcessor*, BusDirection, int32, SpeakerArrangement*) { return kNotImplemented; }
-tresult pluginCanProcessSampleSize(IAudioProcessor*, int32) { return kNotImplemented; }
+
+tresult pluginGetBusArrangement(IAudioProcessor*, BusDirection dir, int32 index, SpeakerArrangement* arr)
+{
+    if ((dir != kInput && dir != kOutput) || index != 0 || !arr)
+        return kInvalidArgument;
+    *arr = kSpeakerM;
+    return kResultOk;
+}
+
+tresult pluginCanProcessSampleSize(IAudioProcessor*, int32 symbolicSampleSize)
+{
+    return symbolicSampleSize == kSample32 ? kResultOk : kNotImplemented;
+}
+
 uint32 pluginGetLatencySamples(IAudioProcessor*) { return 0; }
-tresult pluginSetupProcessing(IAudioProcessor*, ProcessSetup*) { return kNotImplemented; }
+
+tresult pluginSetupProcessing(IAudioProcessor* processor, ProcessSetup* setup)
+{
+    if (!setup)
+        return kResultFalse;
+    // Reaches the engine at the next setActive(true).
+    pluginFromAudioProcessor(processor)->sampleRate = (float)setup->sampleRate;
+    return kResultOk;
+}
+
 tresult pluginSetProcessing(IAudioProcessor*, TBool) { return kNotImplemented; }
-tresult pluginProcess(IAudioProcessor*, ProcessData*) { return kResultOk; }
-uint32 pluginGetTailSamples(IAudioProcessor*) { return 0; }
+
+uint32 pluginGetTailSamples(IAudioProcessor*) { return kNoTail; }
+
+// The record has one channel slot per direction. It is filled only when
+// the buses carry exactly one usable channel in all; anything else (no
+// channel, several, null pointers) cannot be filtered and fills nothing.
+static bool gatherOneChannel(const AudioBusBuffers* buses, int32 numBuses, float** slot)
+{
+    if (!buses)
+        return false;
+    const AudioBusBuffers* found = nullptr;
+    for (int32 b = 0; b < numBuses; b++) {
+        int32 channels = buses[b].numChannels;
+        if (channels < 1)
+            continue;
+        if (found || channels > 1)
+            return false;
+        found = &buses[b];
+    }
+    if (!found || !found->channelBuffers32 || !found->channelBuffers32[0])
+        return false;
+    slot[0] = found->channelBuffers32[0];
+    return true;
+}
+
+// Zeros every output channel the host handed over.
+static void silenceOutputs(const ProcessData* data)
+{
+    if (!data->outputs || data->numSamples <= 0)
+        return;
+    size_t bytes = (size_t)data->numSamples * sizeof(float);
+    for (int32 b = 0; b < data->numOutputs; b++) {
+        const AudioBusBuffers* bus = &data->outputs[b];
+        if (bus->numChannels < 1 || !bus->channelBuffers32)
+            continue;
+        for (int32 c = 0; c < bus->numChannels; c++)
+            if (bus->channelBuffers32[c])
+                memset(bus->channelBuffers32[c], 0, bytes);
+    }
+}
+
+static void filterBlock(pluginInstance* self, const ProcessData* data)
+{
+    if (data->numSamples < 0)
+        return;
+    bool haveIn = gatherOneChannel(data->inputs, data->numInputs, self->inputBuffers);
+    bool haveOut = gatherOneChannel(data->outputs, data->numOutputs, self->outputBuffers);
+    if (data->numSamples == 0) {
+        // No sample is touched, but a pending coefficient update runs.
+        plugin_process(&self->plugin, nullptr, nullptr, 0);
+        return;
+    }
+    if (haveIn && haveOut)
+        plugin_process(&self->plugin, self->inputBuffers[0], self->outputBuffers[0],
+                       (uint32_t)data->numSamples);
+    else
+        silenceOutputs(data);
+}
+
+tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
+{
+    pluginInstance* self = pluginFromAudioProcessor(processor);
+    if (!data)
+        return kResultOk;
+
+    // FTZ first, then DAZ, each by read-modify-write.
+    uint32 before = _mm_getcsr();
+    uint32 ftz = before & mxcsrFlushToZero;
+    uint32 daz = before & mxcsrDenormalsAreZero;
+    _mm_setcsr(_mm_getcsr() | mxcsrFlushToZero);
+    _mm_setcsr(_mm_getcsr() | mxcsrDenormalsAreZero);
+
+    processParams(self, data, true);
+    if (self->allBusesActive)
+        filterBlock(self, data);
+    else
+        silenceOutputs(data);
+    processParams(self, data, false);
+
+    // Only the two mode bits go back; flags raised meanwhile stay.
+    _mm_setcsr((_mm_getcsr() & ~mxcsrFlushToZero) | ftz);
+    _mm_setcsr((_mm_getcsr() & ~mxcsrDenormalsAreZero) | daz);
+    return kResultOk;
+}

@@ -1,13 +1,119 @@
-// Processor lifecycle, buses and activation. (Not yet implemented.)
-#include "processor.h"
+// Processor lifecycle, its two mono buses and activation.
+#include <stdlib.h>
+#include <string.h>
 
-tresult pluginInitialize(IComponent*, FUnknown*) { return kNotImplemented; }
-tresult pluginTerminate(IComponent*) { return kNotImplemented; }
-tresult pluginGetControllerClassId(IComponent*, TUID) { return kNotImplemented; }
+#include "edition.h"
+#include "parameters.h"
+#include "processor.h"
+#include "sync_lock.h"
+
+static const BusInfo busInfoAudioInput = {kAudio, kInput, 1, u"Input", kMain, kDefaultActive};
+static const BusInfo busInfoAudioOutput = {kAudio, kOutput, 1, u"Output", kMain, kDefaultActive};
+
+static void releaseEngineMemory(pluginInstance* self)
+{
+    if (self->engineMemory) {
+        free(self->engineMemory);
+        self->engineMemory = nullptr;
+    }
+}
+
+// The one audio bus of each direction, or null for anything else.
+static const BusInfo* audioBus(MediaType type, BusDirection dir, int32 index)
+{
+    if (type != kAudio || index < 0)
+        return nullptr;
+    if (dir == kOutput)
+        return index == 0 ? &busInfoAudioOutput : nullptr;
+    if (dir == kInput)
+        return index == 0 ? &busInfoAudioInput : nullptr;
+    return nullptr;
+}
+
+tresult pluginInitialize(IComponent* component, FUnknown* context)
+{
+    pluginInstance* self = pluginFromComponent(component);
+    if (self->hostContext)
+        return kResultFalse;
+    self->hostContext = context;
+
+    plugin_init(&self->plugin);
+    self->sampleRate = 0;
+    for (int i = 0; i < parameterCount; i++) {
+        self->parameterValues[i] = (float)parameterInData[i].defaultPlain;
+        self->stateValues[i] = (float)parameterInData[i].defaultPlain;
+    }
+    syncLockRelease(&self->syncLock);
+    self->synced = 1;
+    self->stateLoaded = 0;
+
+    // Hosts activate the buses they use before setActive(true).
+    self->allBusesActive = 0;
+    self->inputBusActive[0] = 0;
+    self->outputBusActive[0] = 0;
+    self->engineMemory = nullptr;
+    return kResultOk;
+}
+
+tresult pluginTerminate(IComponent* component)
+{
+    pluginInstance* self = pluginFromComponent(component);
+    self->hostContext = nullptr;
+    releaseEngineMemory(self);
+    return kResultOk;
+}
+
+tresult pluginGetControllerClassId(IComponent*, TUID classId)
+{
+    if (!classId)
+        return kResultFalse;
+    memcpy(classId, dataControllerCID.bytes, sizeof(TUID));
+    return kResultOk;
+}
+
 tresult pluginSetIoMode(IComponent*, IoMode) { return kNotImplemented; }
-int32 pluginGetBusCount(IComponent*, MediaType, BusDirection) { return 0; }
-tresult pluginGetBusInfo(IComponent*, MediaType, BusDirection, int32, BusInfo*) { return kNotImplemented; }
+
+int32 pluginGetBusCount(IComponent*, MediaType type, BusDirection dir)
+{
+    return type == kAudio && (dir == kInput || dir == kOutput) ? 1 : 0;
+}
+
+tresult pluginGetBusInfo(IComponent*, MediaType type, BusDirection dir, int32 index, BusInfo* bus)
+{
+    const BusInfo* info = audioBus(type, dir, index);
+    if (!info || !bus)
+        return kInvalidArgument;
+    memcpy(bus, info, sizeof(BusInfo));
+    return kResultOk;
+}
+
 tresult pluginGetRoutingInfo(IComponent*, RoutingInfo*, RoutingInfo*) { return kNotImplemented; }
-tresult pluginActivateBus(IComponent*, MediaType, BusDirection, int32, TBool) { return kNotImplemented; }
-tresult pluginSetActive(IComponent*, TBool) { return kNotImplemented; }
+
+tresult pluginActivateBus(IComponent* component, MediaType type, BusDirection dir, int32 index, TBool state)
+{
+    pluginInstance* self = pluginFromComponent(component);
+    if (!audioBus(type, dir, index))
+        return kInvalidArgument;
+    if (dir == kInput)
+        self->inputBusActive[0] = state;
+    else
+        self->outputBusActive[0] = state;
+    return kResultOk;
+}
+
+tresult pluginSetActive(IComponent* component, TBool state)
+{
+    pluginInstance* self = pluginFromComponent(component);
+    releaseEngineMemory(self);
+    if (state) {
+        // Fixed here: bus switches after activation wait for the next one.
+        self->allBusesActive = 1;
+        if (!self->inputBusActive[0] || !self->outputBusActive[0])
+            self->allBusesActive = 0;
+        plugin_set_sample_rate(&self->plugin, self->sampleRate);
+        plugin_reset(&self->plugin);
+    }
+    return kResultOk;
+}
+
 uint32 pluginGetProcessContextRequirements(IProcessContextRequirements*) { return 0; }

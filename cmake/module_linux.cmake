@@ -1,11 +1,28 @@
 # Linux: NAME.vst3/Contents/x86_64-linux/NAME.so, with Contents/Resources.
+# The export list comes from packaging/linux/<edition>.map; the module
+# needs nothing at run time but libc and libm.
+
+# Where `cmake --install` puts the bundles: relative to the prefix, or absolute.
+set(IIR1_VST3_INSTALL_DIR "lib/vst3" CACHE STRING "Folder that receives the .vst3 bundles")
+
 function(iir1_platform_module name edition)
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/vst3/entry/entry_posix.cpp
                                  ${PROJECT_SOURCE_DIR}/vst3/entry/x_asprintf.cpp)
   set(bundle ${CMAKE_BINARY_DIR}/bundles/${name}.vst3)
+  set(map ${PROJECT_SOURCE_DIR}/packaging/linux/${edition}.map)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".so"
-    LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/x86_64-linux)
+    LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/x86_64-linux
+    LINK_DEPENDS ${map})
+  target_link_options(${name} PRIVATE -Wl,--version-script=${map} -static-libgcc)
+  # Sanitizer runtimes live in the executable, so their symbols stay open here.
+  if(NOT IIR1_SANITIZE)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  target_link_libraries(${name} PRIVATE m)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}/Contents/Resources)
+  set_target_properties(${name} PROPERTIES IIR1_BUNDLE_DIR ${bundle})
+  install(DIRECTORY ${bundle} DESTINATION ${IIR1_VST3_INSTALL_DIR} COMPONENT plugins
+          USE_SOURCE_PERMISSIONS)
 endfunction()

@@ -12,7 +12,7 @@ public:
     ComponentHandler(const ComponentHandler&) = delete;
     ComponentHandler& operator=(const ComponentHandler&) = delete;
 
-    IComponentHandler* handler() { return &iface_; }
+    IComponentHandler* handler() { return &iface_.iface; }
     uint32 refCount = 1;  // the host's own reference
     int addRefs = 0, releases = 0;
     int beginEdits = 0, performEdits = 0, endEdits = 0, restarts = 0;
@@ -22,7 +22,10 @@ public:
     static ComponentHandler* from(IComponentHandler* h);
 
 private:
-    IComponentHandler iface_;  // first member
+    struct {
+        IComponentHandler iface;  // first: the address the plug-in gets
+        ComponentHandler* owner;
+    } iface_;
 };
 
 // The context passed to initialize: answers FUnknown only.
@@ -32,7 +35,7 @@ public:
     HostContext(const HostContext&) = delete;
     HostContext& operator=(const HostContext&) = delete;
 
-    FUnknown* context() { return &iface_; }
+    FUnknown* context() { return &iface_.iface; }
     uint32 refCount = 1;
     int addRefs = 0, releases = 0, queries = 0;
     int held() const { return addRefs - releases; }
@@ -40,7 +43,10 @@ public:
     static HostContext* from(FUnknown* u);
 
 private:
-    FUnknown iface_;  // first member
+    struct {
+        FUnknown iface;  // first: the address the plug-in gets
+        HostContext* owner;
+    } iface_;
 };
 
 }  // namespace testhost

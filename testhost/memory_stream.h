@@ -27,7 +27,7 @@ public:
     MemoryStream& operator=(const MemoryStream&) = delete;
 
     // The interface pointer handed to the plug-in.
-    IBStream* stream() { return &iface_; }
+    IBStream* stream() { return &iface_.iface; }
 
     std::vector<uint8_t>& data() { return data_; }
     int64 position() const { return pos_; }
@@ -40,15 +40,17 @@ public:
     int reads = 0, writes = 0, seeks = 0, tells = 0;
     int addRefs = 0, releases = 0;
     uint32 refCount = 1;
+    int64 bytesWritten = 0;  // accepted so far, against writeCapacity
 
     static MemoryStream* from(IBStream* s);
 
 private:
-    IBStream iface_;  // first member: the record begins with the interface
+    struct {
+        IBStream iface;  // first: the address the plug-in gets
+        MemoryStream* owner;
+    } iface_;
     std::vector<uint8_t> data_;
     int64 pos_ = 0;
-
-    friend struct MemoryStreamSlots;
 };
 
 }  // namespace testhost

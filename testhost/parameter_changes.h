@@ -20,7 +20,7 @@ public:
     ParamValueQueue(const ParamValueQueue&) = delete;
     ParamValueQueue& operator=(const ParamValueQueue&) = delete;
 
-    IParamValueQueue* queue() { return &iface_; }
+    IParamValueQueue* queue() { return &iface_.iface; }
     ParamID id;
     std::vector<ScriptedPoint> points;
     int32 failPoint = -1;          // getPoint of this index returns kResultFalse
@@ -32,7 +32,10 @@ public:
     static ParamValueQueue* from(IParamValueQueue* q);
 
 private:
-    IParamValueQueue iface_;  // first member
+    struct {
+        IParamValueQueue iface;  // first: the address the plug-in gets
+        ParamValueQueue* owner;
+    } iface_;
 };
 
 class ParameterChanges {
@@ -42,7 +45,7 @@ public:
     ParameterChanges& operator=(const ParameterChanges&) = delete;
     ~ParameterChanges();
 
-    IParameterChanges* changes() { return &iface_; }
+    IParameterChanges* changes() { return &iface_.iface; }
     // Appends a queue and returns it for further scripting.
     ParamValueQueue& add(ParamID id, std::vector<ScriptedPoint> points);
     // Appends an entry for which getParameterData returns null.
@@ -58,7 +61,10 @@ public:
     static ParameterChanges* from(IParameterChanges* c);
 
 private:
-    IParameterChanges iface_;  // first member
+    struct {
+        IParameterChanges iface;  // first: the address the plug-in gets
+        ParameterChanges* owner;
+    } iface_;
     std::vector<ParamValueQueue*> entries_;  // null: a null entry
 };
 

@@ -1,4 +1,34 @@
-# macOS: bundle NAME.vst3 with Contents/MacOS/NAME, Info.plist, PkgInfo.
+# macOS: the bundle NAME.vst3 with Contents/MacOS/NAME (the executable),
+# Contents/Info.plist, Contents/PkgInfo and Contents/Resources. The entry
+# code is the POSIX one under the names bundleEntry/bundleExit; the
+# export list comes from packaging/macos/<edition>.exp.
+
+set(IIR1_VST3_INSTALL_DIR "Library/Audio/Plug-Ins/VST3" CACHE STRING
+    "Folder that receives the .vst3 bundles: relative to the prefix, or absolute")
+
+# Writes Info.plist and PkgInfo for the module `name` into `contents`.
+function(iir1_macos_bundle_files name contents)
+  set(IIR1_BUNDLE_EXECUTABLE ${name})
+  set(IIR1_BUNDLE_IDENTIFIER com.velmorin.${name})
+  set(IIR1_BUNDLE_VERSION ${PROJECT_VERSION})
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/macos/Info.plist.in ${contents}/Info.plist @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/macos/PkgInfo ${contents}/PkgInfo COPYONLY)
+endfunction()
+
 function(iir1_platform_module name edition)
-  message(FATAL_ERROR "macOS modules are not built yet")
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/vst3/entry/entry_posix.cpp
+                                 ${PROJECT_SOURCE_DIR}/vst3/entry/x_asprintf.cpp)
+  set(bundle ${CMAKE_BINARY_DIR}/bundles/${name}.vst3)
+  set(exports ${PROJECT_SOURCE_DIR}/packaging/macos/${edition}.exp)
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/MacOS
+    LINK_DEPENDS ${exports}
+    IIR1_BUNDLE_DIR ${bundle})
+  target_link_options(${name} PRIVATE -Wl,-exported_symbols_list,${exports} -Wl,-undefined,error)
+  iir1_macos_bundle_files(${name} ${bundle}/Contents)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}/Contents/Resources)
+  install(DIRECTORY ${bundle} DESTINATION ${IIR1_VST3_INSTALL_DIR} COMPONENT plugins
+          USE_SOURCE_PERMISSIONS)
 endfunction()

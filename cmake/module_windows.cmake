@@ -1,4 +1,29 @@
 # Windows: the DLL NAME.vst3, also inside NAME.vst3/Contents/x86_64-win/.
+# The DLL imports only KERNEL32 and msvcrt: it is linked by the C driver
+# with the compiler's support library built in, and exports exactly what
+# the .def file lists.
 function(iir1_platform_module name edition)
-  message(FATAL_ERROR "Windows modules are not built yet")
+  target_sources(${name} PRIVATE
+    ${PROJECT_SOURCE_DIR}/vst3/entry/entry_windows.cpp
+    ${PROJECT_SOURCE_DIR}/vst3/entry/entry_windows_path.cpp
+    ${PROJECT_SOURCE_DIR}/packaging/windows/module.def)
+  target_link_options(${name} PRIVATE -static-libgcc -static -Wl,--no-undefined)
+
+  set(single ${CMAKE_BINARY_DIR}/modules)
+  set(bundle ${CMAKE_BINARY_DIR}/bundles/${name}.vst3)
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".vst3"
+    RUNTIME_OUTPUT_DIRECTORY ${single}
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/import-libraries
+    IIR1_BUNDLE_DIR ${bundle})
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}/Contents/x86_64-win ${bundle}/Contents/Resources
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}> ${bundle}/Contents/x86_64-win/
+    VERBATIM)
+
+  # Both forms: the bundle folder, which current hosts prefer, and the
+  # older single file. Copy the content of one of the two folders into
+  # %COMMONPROGRAMFILES%\VST3.
+  install(DIRECTORY ${bundle} DESTINATION vst3)
+  install(FILES $<TARGET_FILE:${name}> DESTINATION vst3-single-file)
 endfunction()

@@ -1,5 +1,6 @@
 # Runs the golden program and fails unless it prints the reference bytes.
-execute_process(COMMAND ${GOLDEN} OUTPUT_FILE ${ACTUAL} RESULT_VARIABLE rc)
+# EMULATOR: how a cross-built program runs here (empty for a native build).
+execute_process(COMMAND ${EMULATOR} ${GOLDEN} OUTPUT_FILE ${ACTUAL} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "golden program failed: ${rc}")
 endif()

@@ -8,6 +8,10 @@
 //       tools/golden/golden.cpp engine/fast_math.cpp engine/plugin.cpp
 #include <stdint.h>
 #include <stdio.h>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "plugin.h"
 
@@ -78,6 +82,10 @@ void runCase(float rate, float cutoff, const coefficientPair& pair, uint32_t* se
 }  // namespace
 
 int main() {
+#if defined(_WIN32)
+    // Text-mode stdout would turn every "\n" into "\r\n".
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     uint32_t seed = 0x9E3779B9u;
     for (float rate : sampleRates) {
         for (const coefficientPair& pair : pairs) {

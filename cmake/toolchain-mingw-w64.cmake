@@ -1,0 +1,24 @@
+# Cross-building the Windows modules on Linux with MinGW-w64.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(IIR1_MINGW_PREFIX x86_64-w64-mingw32)
+find_program(IIR1_MINGW_GCC ${IIR1_MINGW_PREFIX}-gcc)
+find_program(IIR1_MINGW_GXX ${IIR1_MINGW_PREFIX}-g++)
+if(NOT IIR1_MINGW_GCC OR NOT IIR1_MINGW_GXX)
+  message(FATAL_ERROR "The MinGW-w64 cross compiler (${IIR1_MINGW_PREFIX}-gcc and -g++) is not installed")
+endif()
+
+set(CMAKE_C_COMPILER ${IIR1_MINGW_GCC})
+set(CMAKE_CXX_COMPILER ${IIR1_MINGW_GXX})
+set(CMAKE_RC_COMPILER ${IIR1_MINGW_PREFIX}-windres)
+set(CMAKE_OBJDUMP ${IIR1_MINGW_PREFIX}-objdump)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${IIR1_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Test programs run under Wine, each run in a prefix of its own.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh)

@@ -1,0 +1,17 @@
+# Tests of the cross-built DLLs; the Windows programs run under Wine
+# (the toolchain's emulator), the table check on Linux.
+
+# Test programs carry their C++ runtime inside: Wine needs no MinGW DLLs.
+foreach(t windows_check windows_module_path_test)
+  target_link_options(${t} PUBLIC -static)
+endforeach()
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+foreach(edition fx fxpp)
+  set(module kx_example_${edition}_iir1)
+  add_test(NAME windows_dll_tables_${edition}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/check_dll_tables.py
+            ${CMAKE_OBJDUMP} $<TARGET_FILE:${module}>
+            ${CMAKE_BINARY_DIR}/bundles/${module}.vst3/Contents/x86_64-win/${module}.vst3)
+endforeach()

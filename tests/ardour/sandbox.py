@@ -1,0 +1,88 @@
+"""A private world for one Ardour test: its own home, configuration, cache and plug-in folder,
+and every Ardour step run with a time limit."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+
+class StepFailed(Exception):
+    pass
+
+
+def require_binary(path, what):
+    """Ardour's tools are part of what is tested: a missing one fails the test."""
+    if not path or path.endswith("NOTFOUND") or not os.access(path, os.X_OK):
+        raise StepFailed("%s not found (%r); install Debian's ardour package" % (what, path))
+    return path
+
+
+class Sandbox:
+    def __init__(self, tools, tag, parent=None):
+        self.tools = tools
+        self.root = tempfile.mkdtemp(prefix="iir1-ardour-%s-" % tag, dir=parent)
+        self.home = os.path.join(self.root, "home")
+        self.config = os.path.join(self.home, ".config")
+        self.cache = os.path.join(self.home, ".cache")
+        self.vst3 = os.path.join(self.root, "vst3")
+        for d in (self.config, self.cache, self.vst3):
+            os.makedirs(d)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "JACK_DEFAULT_SERVER", "PULSE_SERVER",
+                            "LD_PRELOAD", "ARDOUR_CONFIG_PATH", "ARDOUR_DATA_PATH")}
+        env.update(HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_CACHE_HOME=self.cache,
+                   VST3_PATH=self.vst3, LC_ALL="C")
+        self.env = env
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def add_bundle(self, bundle):
+        """Copies a built bundle into the sandbox's plug-in folder; returns the copy."""
+        target = os.path.join(self.vst3, os.path.basename(bundle.rstrip("/")))
+        shutil.copytree(bundle, target)
+        return target
+
+    def run(self, step, argv, timeout, env=None, marker=None):
+        """Runs one step in its own process group, killed when it overruns. Returns its output."""
+        log = self.path("%s.log" % step)
+        with open(log, "w") as out:
+            proc = subprocess.Popen(argv, env=env or self.env, stdout=out, stderr=subprocess.STDOUT,
+                                    stdin=subprocess.DEVNULL, cwd=self.root,
+                                    start_new_session=True)
+            try:
+                code = proc.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+                raise StepFailed("%s: no result within %d s (killed)\n%s" % (step, timeout, _tail(log)))
+        text = open(log, errors="replace").read()
+        if code != 0 or (marker and marker not in text.split()):
+            raise StepFailed("%s: exit code %d%s\n%s" % (
+                step, code, "" if not marker or code else ", no " + marker, _tail(log)))
+        return text
+
+    def lua(self, step, script, *args, timeout=120, marker=None):
+        return self.run(step, [self.tools.lua, script] + [str(a) for a in args], timeout,
+                        marker=marker)
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def _tail(log, lines=40):
+    with open(log, errors="replace") as f:
+        return "".join(f.readlines()[-lines:])
+
+
+def main_guard(fn):
+    """Runs a test body; prints the failure and exits 1 on a failed step."""
+    try:
+        fn()
+    except StepFailed as e:
+        print("FAIL: %s" % e)
+        sys.exit(1)
+    print("PASS")

@@ -1,0 +1,75 @@
+// The entry and exit routines and GetPluginFactory of each edition's
+// built module, called the way a host calls them.
+#include <gtest/gtest.h>
+
+#include "editions.h"
+#include "module.h"
+
+namespace {
+
+using testhost::Module;
+
+class ModuleEntry : public ::testing::TestWithParam<EditionExpectation> {
+protected:
+    void SetUp() override { ASSERT_TRUE(module.loaded()) << module.error(); }
+    Module module{GetParam().file.path, false};
+};
+
+TEST_P(ModuleEntry, CountsEntriesAndReportsTheLastExit)
+{
+    EXPECT_TRUE(module.enter());
+    EXPECT_TRUE(module.enter());
+    EXPECT_TRUE(module.enter());
+    EXPECT_TRUE(module.exit());
+    EXPECT_TRUE(module.exit());
+    EXPECT_FALSE(module.exit());  // the last reference went
+    // A later entry starts over.
+    EXPECT_TRUE(module.enter());
+    EXPECT_FALSE(module.exit());
+}
+
+// An exit with no entry left changes nothing: the count does not go below
+// zero, so the next entry still does the lookup and the exit after it is
+// again the last one.
+TEST_P(ModuleEntry, ExitWithoutEntryChangesNothing)
+{
+    EXPECT_FALSE(module.exit());
+    EXPECT_FALSE(module.exit());
+    EXPECT_TRUE(module.enter());
+    EXPECT_FALSE(module.exit());
+    EXPECT_FALSE(module.exit());
+}
+
+TEST_P(ModuleEntry, FactoryIsTheSamePointerBeforeBetweenAndAfter)
+{
+    IPluginFactory3* before = module.factory();
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(module.enter());
+    EXPECT_EQ(module.factory(), before);
+    ASSERT_TRUE(module.enter());
+    EXPECT_EQ(module.factory(), before);
+    EXPECT_TRUE(module.exit());
+    EXPECT_EQ(module.factory(), before);
+    EXPECT_FALSE(module.exit());
+    EXPECT_EQ(module.factory(), before);
+    // Still fully usable after the last exit.
+    EXPECT_EQ(before->vtbl->countClasses(before), 2);
+}
+
+// Each loaded file has its own count: entering one edition does not
+// enter the other.
+TEST(ModuleEntryEditions, CountsAreIndependent)
+{
+    Module fx(testhost::fxModule.path, false), fxpp(testhost::fxppModule.path, false);
+    ASSERT_TRUE(fx.loaded() && fxpp.loaded());
+    EXPECT_TRUE(fx.enter());
+    EXPECT_TRUE(fxpp.enter());
+    EXPECT_TRUE(fx.enter());
+    EXPECT_FALSE(fxpp.exit());
+    EXPECT_TRUE(fx.exit());
+    EXPECT_FALSE(fx.exit());
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, ModuleEntry, ::testing::ValuesIn(editionExpectations), EditionName());
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The built files as a host's loader meets them: bundle layout, the
+// exported symbols and the shared libraries they need.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "editions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Output of a shell command; fails the test if it cannot run or fails.
+std::string run(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot run " << command;
+        return out;
+    }
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    int status = pclose(pipe);
+    EXPECT_EQ(status, 0) << command << ":\n" << out;
+    return out;
+}
+
+std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
+
+class ModuleFile : public ::testing::TestWithParam<EditionExpectation> {
+protected:
+    std::string path = GetParam().file.path;
+};
+
+TEST_P(ModuleFile, SitsInABundleOfTheSameName)
+{
+    std::string name = std::string("kx_example_") + GetParam().file.edition + "_iir1";
+    fs::path file(path);
+    EXPECT_EQ(file.filename(), name + ".so");
+    EXPECT_EQ(file.parent_path().filename(), "x86_64-linux");
+    EXPECT_EQ(file.parent_path().parent_path().filename(), "Contents");
+    fs::path bundle = file.parent_path().parent_path().parent_path();
+    EXPECT_EQ(bundle.filename(), name + ".vst3");
+    EXPECT_EQ(fs::canonical(bundle), fs::canonical(GetParam().file.bundle));
+    EXPECT_TRUE(fs::is_directory(bundle / "Contents" / "Resources"));
+}
+
+TEST_P(ModuleFile, ExportsExactlyItsEntryPoints)
+{
+    std::istringstream lines(run("nm -D --defined-only " + shellQuoted(path)));
+    std::set<std::string> exported;
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string address, type, name;
+        if (fields >> address >> type >> name)
+            exported.insert(name);
+    }
+    std::set<std::string> expected = {"GetPluginFactory", "ModuleEntry", "ModuleExit"};
+    if (GetParam().exportsTCharToD)
+        expected.insert("TCharToD");
+    EXPECT_EQ(exported, expected);
+}
+
+TEST_P(ModuleFile, NeedsOnlyLibcAndLibm)
+{
+#if defined(MODULE_TESTS_SANITIZED)
+    GTEST_SKIP() << "sanitizer builds legitimately need the sanitizer runtime";
+#endif
+    std::istringstream lines(run("readelf -d " + shellQuoted(path)));
+    std::set<std::string> needed;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find("(NEEDED)") == std::string::npos)
+            continue;
+        size_t open = line.find('['), close = line.find(']');
+        ASSERT_NE(open, std::string::npos);
+        needed.insert(line.substr(open + 1, close - open - 1));
+    }
+    EXPECT_TRUE(needed.count("libc.so.6")) << "no libc among the needed libraries";
+    for (const std::string& lib : needed)
+        EXPECT_TRUE(lib == "libc.so.6" || lib == "libm.so.6") << "needs " << lib;
+}
+
+// No symbol versions newer than what Debian 12's libc offers the file
+// (a host on an older system would refuse a newer one): the file names
+// only GLIBC_ versions, never GLIBCXX_ or GCC_ ones.
+TEST_P(ModuleFile, ReferencesNoCxxRuntimeVersions)
+{
+    std::string symbols = run("nm -D --undefined-only " + shellQuoted(path));
+    EXPECT_EQ(symbols.find("GLIBCXX"), std::string::npos) << symbols;
+    EXPECT_EQ(symbols.find("CXXABI"), std::string::npos) << symbols;
+    EXPECT_EQ(symbols.find("@GCC_"), std::string::npos) << symbols;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, ModuleFile, ::testing::ValuesIn(editionExpectations), EditionName());
+
+}  // namespace

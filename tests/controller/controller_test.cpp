@@ -1,0 +1,352 @@
+// The edit controller through the built modules of both editions.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "host_objects.h"
+#include "memory_stream.h"
+#include "module.h"
+#include "module_paths.h"
+#include "text.h"
+#include "vst3.h"
+
+namespace {
+
+using testhost::MemoryStream;
+
+constexpr ParamID cutoffId = 0x6A566FCD, inputCoeffId = 0x00691A45, lowpassCoeffId = 0x006C1B04;
+constexpr ParamID ids[3] = {cutoffId, inputCoeffId, lowpassCoeffId};
+constexpr double cutoffLogRatio = 6.907755278982137;
+
+double cutoffNormalized(double hz) { return std::log(hz / 20.0) / cutoffLogRatio; }
+double coeffNormalized(double c) { return (c + 1.0) / 2.0; }
+
+std::vector<uint8_t> stateBytes(float a, float b, float c)
+{
+    std::vector<uint8_t> out(12);
+    const float f[3] = {a, b, c};
+    for (int i = 0; i < 3; i++) {
+        uint32_t bits;
+        std::memcpy(&bits, &f[i], 4);
+        for (int k = 0; k < 4; k++)
+            out[4 * i + k] = (uint8_t)(bits >> (8 * k));
+    }
+    return out;
+}
+
+class Controller : public ::testing::TestWithParam<testhost::ModuleFile> {
+protected:
+    void SetUp() override
+    {
+        module = std::make_unique<testhost::Module>(GetParam().path);
+        ASSERT_TRUE(module->loaded()) << module->error();
+        controller = module->createController();
+        ASSERT_TRUE(controller);
+        ec = controller.get();
+        ASSERT_EQ(ec->vtbl->initialize(ec, host.context()), kResultOk);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        module.reset();
+    }
+
+    tresult setComponentState(const std::vector<uint8_t>& bytes)
+    {
+        MemoryStream s(bytes);
+        return ec->vtbl->setComponentState(ec, s.stream());
+    }
+    // The stored plain values, read back through the host-visible slots.
+    std::vector<double> plainValues()
+    {
+        std::vector<double> v;
+        for (ParamID id : ids)
+            v.push_back(ec->vtbl->normalizedParamToPlain(ec, id, ec->vtbl->getParamNormalized(ec, id)));
+        return v;
+    }
+    void expectPlain(double cutoff, double in, double lp)
+    {
+        auto v = plainValues();
+        EXPECT_NEAR(v[0], cutoff, cutoff * 1e-12);
+        EXPECT_NEAR(v[1], in, 1e-12);
+        EXPECT_NEAR(v[2], lp, 1e-12);
+    }
+
+    testhost::HostContext host;
+    std::unique_ptr<testhost::Module> module;
+    testhost::Ref<IEditController> controller;
+    IEditController* ec = nullptr;
+};
+
+TEST_P(Controller, DefaultsAfterInitialize)
+{
+    EXPECT_DOUBLE_EQ(ec->vtbl->getParamNormalized(ec, cutoffId), 0.5663233347786729);
+    EXPECT_EQ(ec->vtbl->getParamNormalized(ec, inputCoeffId), 1.0);
+    EXPECT_EQ(ec->vtbl->getParamNormalized(ec, lowpassCoeffId), 0.5);
+    EXPECT_EQ(host.held(), 0) << "the context is stored without a reference";
+}
+
+TEST_P(Controller, InitializeOnceUntilTerminateThenDefaultsAgain)
+{
+    EXPECT_EQ(ec->vtbl->initialize(ec, host.context()), kResultFalse);
+    ASSERT_EQ(ec->vtbl->setParamNormalized(ec, inputCoeffId, 0.0), kResultOk);
+    EXPECT_EQ(ec->vtbl->terminate(ec), kResultOk);
+    EXPECT_EQ(ec->vtbl->getParamNormalized(ec, inputCoeffId), 0.0) << "terminate keeps the values";
+    EXPECT_EQ(ec->vtbl->initialize(ec, host.context()), kResultOk);
+    expectPlain(1000.0, 1.0, 0.0);
+}
+
+TEST_P(Controller, ComponentStateIsClampedNotSnapped)
+{
+    struct Case { float a, b, c; double cutoff, in, lp; };
+    const Case cases[] = {
+        {30000.0f, -2.0f, 0.25f, 20000.0, -1.0, 0.25},
+        {INFINITY, -INFINITY, INFINITY, 20000.0, -1.0, 1.0},
+        {-INFINITY, 1.5f, -0.125f, 20.0, 1.0, -0.125},
+        {1.0f, 0.3f, -0.3f, 20.0, (double)0.3f, (double)-0.3f},
+        {440.0f, 0.0f, 1.0f, 440.0, 0.0, 1.0},
+    };
+    for (const Case& k : cases) {
+        ASSERT_EQ(setComponentState(stateBytes(k.a, k.b, k.c)), kResultOk);
+        expectPlain(k.cutoff, k.in, k.lp);
+    }
+    // The ends map to the ends of the normalized range.
+    ASSERT_EQ(setComponentState(stateBytes(30000.0f, -2.0f, 2.0f)), kResultOk);
+    EXPECT_DOUBLE_EQ(ec->vtbl->getParamNormalized(ec, cutoffId), 1.0);
+    EXPECT_EQ(ec->vtbl->getParamNormalized(ec, inputCoeffId), 0.0);
+    EXPECT_EQ(ec->vtbl->getParamNormalized(ec, lowpassCoeffId), 1.0);
+}
+
+TEST_P(Controller, LongerStreamUsesItsFirstTwelveBytes)
+{
+    auto bytes = stateBytes(500.0f, 0.5f, -0.5f);
+    bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF, 0xFF});  // a NaN after the state is not looked at
+    MemoryStream s(bytes);
+    s.seekToEnd();
+    ASSERT_EQ(ec->vtbl->setComponentState(ec, s.stream()), kResultOk);
+    expectPlain(500.0, 0.5, -0.5);
+}
+
+TEST_P(Controller, RefusedComponentStatesChangeNothing)
+{
+    ASSERT_EQ(setComponentState(stateBytes(250.0f, 0.75f, -0.25f)), kResultOk);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        void (*fault)(MemoryStream&);
+    };
+    auto none = [](MemoryStream&) {};
+    const auto good = stateBytes(900.0f, 0.0f, 0.0f);
+    std::vector<Case> cases = {
+        {"empty", {}, none},
+        {"8 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 8), none},
+        {"11 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 11), none},
+        {"seek fails", good, [](MemoryStream& s) { s.faults.failSeek = true; }},
+        {"tell fails", good, [](MemoryStream& s) { s.faults.failTell = true; }},
+        {"read fails", good, [](MemoryStream& s) { s.faults.failRead = true; }},
+        {"short reads", good, [](MemoryStream& s) { s.faults.readChunk = 4; }},
+    };
+    for (uint32_t nan : {0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0xFFFFFFFFu})
+        for (int field = 0; field < 3; field++) {
+            auto b = good;
+            for (int k = 0; k < 4; k++)
+                b[4 * field + k] = (uint8_t)(nan >> (8 * k));
+            cases.push_back({"NaN", b, none});
+        }
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MemoryStream s(k.bytes);
+        k.fault(s);
+        EXPECT_EQ(ec->vtbl->setComponentState(ec, s.stream()), kResultFalse);
+        expectPlain(250.0, 0.75, -0.25);
+    }
+    EXPECT_EQ(ec->vtbl->setComponentState(ec, nullptr), kResultFalse);
+}
+
+TEST_P(Controller, TakesOverTheProcessorsSavedState)
+{
+    auto processor = module->createProcessor();
+    ASSERT_TRUE(processor);
+    ASSERT_EQ(processor->vtbl->initialize(processor.get(), host.context()), kResultOk);
+    MemoryStream loaded(stateBytes(1234.5f, -0.25f, 0.5f));
+    ASSERT_EQ(processor->vtbl->setState(processor.get(), loaded.stream()), kResultOk);
+    MemoryStream saved;
+    ASSERT_EQ(processor->vtbl->getState(processor.get(), saved.stream()), kResultOk);
+    saved.setPosition(0);
+    ASSERT_EQ(ec->vtbl->setComponentState(ec, saved.stream()), kResultOk);
+    expectPlain(1234.5, -0.25, 0.5);
+    processor->vtbl->terminate(processor.get());
+}
+
+TEST_P(Controller, ParameterInfoCopiesTheWholeRecord)
+{
+    EXPECT_EQ(ec->vtbl->getParameterCount(ec), 3);
+    const char* titles[3] = {"Cutoff", "Input coefficient", "Lowpass coefficient"};
+    for (int32 i = 0; i < 3; i++) {
+        ParameterInfo info;
+        std::memset(&info, 0xAB, sizeof info);
+        ASSERT_EQ(ec->vtbl->getParameterInfo(ec, i, &info), kResultOk);
+        EXPECT_EQ(info.id, ids[i]);
+        EXPECT_EQ(testhost::ascii(info.title), titles[i]);
+        EXPECT_EQ(info.unitId, kRootUnitId);
+        EXPECT_EQ(info.flags & kCanAutomate, kCanAutomate);
+        for (const TChar* s : {info.title, info.shortTitle, info.units}) {
+            size_t n = testhost::utf16(s).size();
+            for (size_t u = n; u < 128; u++)
+                ASSERT_EQ(s[u], 0) << "all 128 units copied";
+        }
+        EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, ec->vtbl->getParamNormalized(ec, info.id));
+    }
+    for (int32 bad : {-1, 3, 4, INT_MIN, INT_MAX}) {
+        ParameterInfo info, before;
+        std::memset(&info, 0xAB, sizeof info);
+        before = info;
+        EXPECT_EQ(ec->vtbl->getParameterInfo(ec, bad, &info), kResultFalse) << bad;
+        EXPECT_EQ(std::memcmp(&info, &before, sizeof info), 0);
+    }
+    EXPECT_EQ(ec->vtbl->getParameterInfo(ec, 0, nullptr), kResultFalse);
+}
+
+TEST_P(Controller, ConversionsNeitherClampNorSnap)
+{
+    struct Case { ParamID id; double normalized, plain; };
+    const Case cases[] = {
+        {inputCoeffId, 1.5, 2.0},   {lowpassCoeffId, -0.5, -2.0}, {inputCoeffId, 0.25, -0.5},
+        {cutoffId, 0.0, 20.0},      {cutoffId, 1.0, 20000.0},     {cutoffId, 0.5, 632.4555320336759},
+        {cutoffId, 2.0, 20.0 * 1000.0 * 1000.0},
+    };
+    for (const Case& k : cases) {
+        EXPECT_NEAR(ec->vtbl->normalizedParamToPlain(ec, k.id, k.normalized), k.plain, std::fabs(k.plain) * 1e-12);
+        EXPECT_NEAR(ec->vtbl->plainParamToNormalized(ec, k.id, k.plain), k.normalized, 1e-12);
+    }
+    for (ParamID unknown : {0u, 1u, 0x12345678u}) {
+        EXPECT_EQ(ec->vtbl->normalizedParamToPlain(ec, unknown, 0.5), 0.0);
+        EXPECT_EQ(ec->vtbl->plainParamToNormalized(ec, unknown, 0.5), 0.0);
+        EXPECT_EQ(ec->vtbl->getParamNormalized(ec, unknown), 0.0);
+    }
+}
+
+TEST_P(Controller, SetParamNormalizedStoresTheConstrainedPlainValue)
+{
+    struct Case { ParamID id; double normalized; double stored; };
+    const Case cases[] = {
+        {inputCoeffId, 1.5, 1.0}, {lowpassCoeffId, -3.0, -1.0}, {lowpassCoeffId, 0.625, 0.25},
+        {cutoffId, -0.5, 20.0},   {cutoffId, 7.0, 20000.0},     {cutoffId, cutoffNormalized(50.0), 50.0},
+    };
+    for (const Case& k : cases) {
+        ASSERT_EQ(ec->vtbl->setParamNormalized(ec, k.id, k.normalized), kResultOk);
+        double plain = ec->vtbl->normalizedParamToPlain(ec, k.id, ec->vtbl->getParamNormalized(ec, k.id));
+        EXPECT_NEAR(plain, k.stored, std::fabs(k.stored) * 1e-12) << k.id << " " << k.normalized;
+    }
+    auto before = plainValues();
+    EXPECT_EQ(ec->vtbl->setParamNormalized(ec, 0x12345678, 0.5), kResultFalse);
+    EXPECT_EQ(plainValues(), before);
+}
+
+TEST_P(Controller, TextSlotsConvertBothWays)
+{
+    for (ParamID id : ids) {
+        for (double normalized : {0.0, 0.25, 0.5, 1.0}) {
+            String128 text;
+            std::memset(text, 0xFF, sizeof text);
+            ASSERT_EQ(ec->vtbl->getParamStringByValue(ec, id, normalized, text), kResultOk);
+            ASSERT_FALSE(testhost::utf16(text).empty());
+            ParamValue back = -1;
+            ASSERT_EQ(ec->vtbl->getParamValueByString(ec, id, text, &back), kResultOk)
+                << testhost::ascii(text);
+            // Two truncated fraction digits: the value comes back within
+            // two hundredths (one for the truncation, one for the inexact
+            // place values).
+            double plain = ec->vtbl->normalizedParamToPlain(ec, id, normalized);
+            double again = ec->vtbl->normalizedParamToPlain(ec, id, back);
+            EXPECT_NEAR(again, plain, 0.02)
+                << testhost::ascii(text);
+        }
+    }
+    String128 text;
+    std::memset(text, 0x11, sizeof text);
+    EXPECT_EQ(ec->vtbl->getParamStringByValue(ec, 0x12345678, 0.5, text), kResultFalse);
+    EXPECT_EQ(text[0], 0x1111) << "nothing written for an unknown id";
+    ParamValue v = 0.25;
+    String128 one = u"1";
+    EXPECT_EQ(ec->vtbl->getParamValueByString(ec, 0x12345678, one, &v), kResultFalse);
+    EXPECT_EQ(v, 0.25);
+    EXPECT_EQ(ec->vtbl->getParamStringByValue(ec, cutoffId, 0.5, nullptr), kResultFalse);
+    EXPECT_EQ(ec->vtbl->getParamValueByString(ec, cutoffId, nullptr, &v), kResultFalse);
+    EXPECT_EQ(ec->vtbl->getParamValueByString(ec, cutoffId, one, nullptr), kResultFalse);
+}
+
+TEST_P(Controller, HoldsOneReferenceOnTheComponentHandler)
+{
+    testhost::ComponentHandler a, b;
+    EXPECT_EQ(ec->vtbl->setComponentHandler(ec, nullptr), kResultOk);
+    EXPECT_EQ(ec->vtbl->setComponentHandler(ec, a.handler()), kResultOk);
+    EXPECT_EQ(ec->vtbl->setComponentHandler(ec, a.handler()), kResultOk);
+    EXPECT_EQ(a.addRefs, 1);
+    EXPECT_EQ(a.releases, 0);
+
+    EXPECT_EQ(ec->vtbl->setComponentHandler(ec, b.handler()), kResultOk);
+    EXPECT_EQ(a.held(), 0);
+    EXPECT_EQ(b.held(), 1);
+
+    // Edits and loads do not call the handler.
+    ec->vtbl->setParamNormalized(ec, cutoffId, 0.1);
+    setComponentState(stateBytes(100.0f, 0.0f, 0.0f));
+    EXPECT_EQ(b.beginEdits + b.performEdits + b.endEdits + b.restarts, 0);
+
+    EXPECT_EQ(ec->vtbl->setComponentHandler(ec, nullptr), kResultOk);
+    EXPECT_EQ(b.held(), 0);
+    EXPECT_EQ(b.addRefs, 1);
+    EXPECT_EQ(ec->vtbl->setComponentHandler(ec, nullptr), kResultOk);
+    EXPECT_EQ(b.releases, 1);
+
+    // terminate leaves the handler held.
+    EXPECT_EQ(ec->vtbl->setComponentHandler(ec, a.handler()), kResultOk);
+    EXPECT_EQ(ec->vtbl->terminate(ec), kResultOk);
+    EXPECT_EQ(a.held(), 1);
+    EXPECT_EQ(ec->vtbl->setComponentHandler(ec, nullptr), kResultOk);
+    EXPECT_EQ(a.held(), 0);
+}
+
+TEST_P(Controller, NoViewNoMidiNoStateOfItsOwn)
+{
+    for (const char* name : {"editor", "", "anything"})
+        EXPECT_EQ(ec->vtbl->createView(ec, name), nullptr) << name;
+    EXPECT_EQ(ec->vtbl->createView(ec, nullptr), nullptr);
+
+    auto midi = testhost::query<IMidiMapping>(ec, iidIMidiMapping);
+    ASSERT_TRUE(midi);
+    for (int32 bus : {0, 1, -1})
+        for (int16 channel : {0, 15})
+            for (CtrlNumber cc : {0, 7, 127}) {
+                ParamID id = 0xDEADBEEF;
+                EXPECT_EQ(midi->vtbl->getMidiControllerAssignment(midi.get(), bus, channel, cc, &id),
+                          kInvalidArgument);
+                EXPECT_EQ(id, 0xDEADBEEFu);
+            }
+
+    MemoryStream s(stateBytes(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(ec->vtbl->setState(ec, s.stream()), kNotImplemented);
+    EXPECT_EQ(ec->vtbl->getState(ec, s.stream()), kNotImplemented);
+    EXPECT_EQ(s.reads + s.writes + s.seeks + s.tells, 0);
+    EXPECT_EQ(s.data(), stateBytes(1.0f, 2.0f, 3.0f));
+}
+
+// The text and the conversions work before initialize and after terminate.
+TEST_P(Controller, WorksInEveryLifecycleState)
+{
+    ASSERT_EQ(ec->vtbl->terminate(ec), kResultOk);
+    ASSERT_EQ(setComponentState(stateBytes(321.0f, 0.5f, 0.5f)), kResultOk);
+    expectPlain(321.0, 0.5, 0.5);
+    EXPECT_EQ(ec->vtbl->setParamNormalized(ec, inputCoeffId, coeffNormalized(-0.5)), kResultOk);
+    expectPlain(321.0, -0.5, 0.5);
+}
+
+std::string editionName(const ::testing::TestParamInfo<testhost::ModuleFile>& info) { return info.param.edition; }
+INSTANTIATE_TEST_SUITE_P(Editions, Controller, ::testing::ValuesIn(testhost::moduleFiles), editionName);
+
+}  // namespace

@@ -1,0 +1,253 @@
+// Block processing: the exact output, in-place buffers, block sizes, the
+// floating-point modes, and blocks a well-behaved host would not send.
+#include <xmmintrin.h>
+
+#include "processor_fixture.h"
+
+using namespace proctest;
+
+namespace {
+
+constexpr uint32 ftz = 0x8000, daz = 0x40;
+
+using Process = ProcessorTest;
+
+TEST_P(Process, OutputIsTheEngineOutputBlockAfterBlock)
+{
+    activate();
+    Reference ref(rate, applied(audible));
+    const auto x = noise(1000);
+    std::vector<float> first(x.begin(), x.begin() + 100), rest(x.begin() + 100, x.end());
+    auto out = blockWith(first, audible);
+    // Block sizes change every call; the filter state carries over.
+    size_t at = 0;
+    for (int32 n : {1, 0, 7, 64, 128, 300, 400}) {
+        std::vector<float> part(rest.begin() + at, rest.begin() + at + n);
+        auto y = block(part);
+        out.insert(out.end(), y.begin(), y.end());
+        at += n;
+    }
+    ASSERT_EQ(at, rest.size());
+    EXPECT_TRUE(sameSamples(out, ref.run(x)));
+}
+
+TEST_P(Process, InPlaceGivesTheSameOutputAsSeparateBuffers)
+{
+    activate();
+    const auto x = noise(256);
+    auto separate = blockWith(x, audible);
+
+    // A second processor, same settings, processing in place.
+    auto other = module->createProcessor();
+    ASSERT_TRUE(other);
+    auto otherProcessor = testhost::query<IAudioProcessor>(other.get(), iidIAudioProcessor);
+    ASSERT_EQ(testhost::setUpProcessor(other.get(), host.context(), rate, 4096), kResultOk);
+    testhost::ParameterChanges changes;
+    changes.add(cutoffId, {{0, cutoffNormalized(audible.cutoff)}});
+    changes.add(inputCoeffId, {{0, coeffNormalized(audible.inputCoeff)}});
+    changes.add(lowpassCoeffId, {{0, coeffNormalized(audible.lowpassCoeff)}});
+    auto buffer = x;
+    ASSERT_EQ(testhost::processBlock(otherProcessor.get(), buffer.data(), buffer.data(), 256, changes.changes()),
+              kResultOk);
+    EXPECT_TRUE(sameSamples(buffer, separate));
+    testhost::tearDownProcessor(other.get());
+}
+
+// A host's parameter changes object that records the floating-point
+// mode each time the processor asks it for its queues.
+struct ModeProbe {
+    IParameterChanges iface;
+    std::vector<uint32> seen;
+    static int32 count(IParameterChanges* self)
+    {
+        ((ModeProbe*)self)->seen.push_back(_mm_getcsr());
+        return 0;
+    }
+    static tresult query(IParameterChanges*, const TUID, void** obj)
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    static uint32 ref(IParameterChanges*) { return 1; }
+    static IParamValueQueue* data(IParameterChanges*, int32) { return nullptr; }
+    static IParamValueQueue* add(IParameterChanges*, const ParamID*, int32*) { return nullptr; }
+    static constexpr IParameterChangesVtbl vtbl = {query, ref, ref, count, data, add};
+    ModeProbe() : iface{&vtbl} {}
+};
+
+TEST_P(Process, FlushToZeroAndDenormalsAreZeroHoldForTheBlockOnly)
+{
+    activate();
+    const uint32 saved = _mm_getcsr();
+    // Round toward zero (bits 13-14) and an unmasked-flags pattern the
+    // block must not disturb.
+    const uint32 other = 0x6000 | 0x1F80;
+    for (uint32 modes : {0u, ftz, daz, ftz | daz}) {
+        ModeProbe probe;
+        std::vector<float> in(32, 1e-40f), out(32, 1.0f);
+        _mm_setcsr(other | modes);
+        tresult r = testhost::processBlock(processor.get(), in.data(), out.data(), 32, &probe.iface);
+        const uint32 after = _mm_getcsr();
+        _mm_setcsr(saved);
+        ASSERT_EQ(r, kResultOk);
+        EXPECT_EQ(after & (ftz | daz), modes) << "the caller's two mode bits come back";
+        EXPECT_EQ(after & 0x7F80, other & 0x7F80) << "rounding and masks are left alone";
+        ASSERT_EQ(probe.seen.size(), 2u) << "queues read before and after the audio";
+        for (uint32 csr : probe.seen)
+            EXPECT_EQ(csr & (ftz | daz), ftz | daz);
+        // Denormal input counts as zero, so the pass-through gives zeros.
+        EXPECT_TRUE(sameSamples(out, std::vector<float>(32, 0.0f))) << "modes 0x" << std::hex << modes;
+    }
+}
+
+TEST_P(Process, FlushCallsTouchNothing)
+{
+    activate();
+    ProcessData data{};
+    data.numSamples = 0;
+    EXPECT_EQ(processor->vtbl->process(processor.get(), &data), kResultOk);
+
+    // Zero channels on present buses, and no parameter changes.
+    AudioBusBuffers in{}, out{};
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &in;
+    data.outputs = &out;
+    EXPECT_EQ(processor->vtbl->process(processor.get(), &data), kResultOk);
+    EXPECT_EQ(processor->vtbl->process(processor.get(), nullptr), kResultOk);
+}
+
+TEST_P(Process, EmptyBlockAppliesOffsetZeroPointsAndResets)
+{
+    activate();
+    Reference ref(rate, applied(audible));
+    const auto x = noise(64);
+    blockWith(x, audible);
+    ref.run(x);
+
+    // Zero samples, null buffers: the change still lands and the engine
+    // restarts from rest before the next samples.
+    testhost::ParameterChanges changes;
+    changes.add(cutoffId, {{0, cutoffNormalized(500.0)}});
+    ProcessData data{};
+    data.inputParameterChanges = changes.changes();
+    ASSERT_EQ(processor->vtbl->process(processor.get(), &data), kResultOk);
+    EXPECT_EQ(savedValues().cutoff, cutoffPlain(cutoffNormalized(500.0)));
+    EXPECT_EQ(recordOf(component.get())->plugin.params_changed, 0);
+
+    Values v = applied(audible);
+    v.cutoff = cutoffPlain(cutoffNormalized(500.0));
+    Reference fresh(rate, v);
+    const auto y = noise(64, 3);
+    EXPECT_TRUE(sameSamples(block(y), fresh.run(y)));
+}
+
+// Blocks outside the mono contract. Each buffer has guard samples around
+// it; nothing outside the host's buffers may change, an output that is
+// there gets silence, and the engine is left as it was.
+struct OddBlock {
+    const char* name;
+    int32 numInputs, inChannels, numOutputs, outChannels, numSamples;
+    bool nullInputs, nullOutputs, nullInChannels, nullOutChannels;
+    bool outputSilenced;  // else the output is left untouched
+};
+const OddBlock oddBlocks[] = {
+    {"stereo output", 1, 1, 1, 2, 32, false, false, false, false, true},
+    {"stereo input", 1, 2, 1, 1, 32, false, false, false, false, true},
+    {"two output buses", 1, 1, 2, 1, 32, false, false, false, false, true},
+    {"two input buses", 2, 1, 1, 1, 32, false, false, false, false, true},
+    {"no input channel", 1, 0, 1, 1, 32, false, false, false, false, true},
+    {"no input bus", 0, 1, 1, 1, 32, false, false, false, false, true},
+    {"null inputs", 1, 1, 1, 1, 32, true, false, false, false, true},
+    {"null input channels", 1, 1, 1, 1, 32, false, false, true, false, true},
+    {"negative input channels", 1, -1, 1, 1, 32, false, false, false, false, true},
+    {"no output channel", 1, 1, 1, 0, 32, false, false, false, false, false},
+    {"no output bus", 1, 1, 0, 1, 32, false, false, false, false, false},
+    {"null outputs", 1, 1, 1, 1, 32, false, true, false, false, false},
+    {"null output channels", 1, 1, 1, 1, 32, false, false, false, true, false},
+    {"negative sample count", 1, 1, 1, 1, -32, false, false, false, false, false},
+    {"most negative sample count", 1, 1, 1, 1, INT32_MIN, false, false, false, false, false},
+};
+
+class OddBlocks : public ProcessorTest {};
+
+void runOddBlock(ProcessorTest* t, IAudioProcessor* p, const OddBlock& k, bool active)
+{
+    constexpr int guard = 16, n = 32;
+    constexpr float sentinel = 3.5f;
+    // Two buses of two channels each way, so the counts can point past one.
+    std::vector<float> in[2][2], out[2][2];
+    float* inPtrs[2][2];
+    float* outPtrs[2][2];
+    const auto x = noise(n, 9);
+    for (int b = 0; b < 2; b++)
+        for (int c = 0; c < 2; c++) {
+            in[b][c].assign(n + 2 * guard, sentinel);
+            std::copy(x.begin(), x.end(), in[b][c].begin() + guard);
+            out[b][c].assign(n + 2 * guard, sentinel);
+            inPtrs[b][c] = in[b][c].data() + guard;
+            outPtrs[b][c] = out[b][c].data() + guard;
+        }
+    AudioBusBuffers inBus[2] = {}, outBus[2] = {};
+    for (int b = 0; b < 2; b++) {
+        inBus[b].numChannels = k.inChannels;
+        inBus[b].channelBuffers32 = k.nullInChannels ? nullptr : inPtrs[b];
+        outBus[b].numChannels = k.outChannels;
+        outBus[b].channelBuffers32 = k.nullOutChannels ? nullptr : outPtrs[b];
+    }
+    ProcessData data{};
+    data.numSamples = k.numSamples;
+    data.numInputs = k.numInputs;
+    data.numOutputs = k.numOutputs;
+    data.inputs = k.nullInputs ? nullptr : inBus;
+    data.outputs = k.nullOutputs ? nullptr : outBus;
+    ASSERT_EQ(p->vtbl->process(p, &data), kResultOk);
+    (void)t;
+
+    for (int b = 0; b < 2; b++)
+        for (int c = 0; c < 2; c++) {
+            for (int i = 0; i < n + 2 * guard; i++) {
+                float expectIn = i < guard || i >= guard + n ? sentinel : x[i - guard];
+                ASSERT_EQ(in[b][c][i], expectIn) << "input bus " << b << " channel " << c << " at " << i - guard;
+            }
+            // Silenced: exactly the channels the host declared.
+            int nSamples = k.numSamples > 0 ? k.numSamples : 0;
+            bool declared = b < k.numOutputs && c < k.outChannels && !k.nullOutputs && !k.nullOutChannels;
+            for (int i = 0; i < n + 2 * guard; i++) {
+                bool inside = i >= guard && i < guard + nSamples;
+                float expectOut = declared && inside && (k.outputSilenced || !active) ? 0.0f : sentinel;
+                ASSERT_EQ(out[b][c][i], expectOut) << "output bus " << b << " channel " << c << " at " << i - guard;
+            }
+        }
+}
+
+TEST_P(OddBlocks, ReadAndWriteOnlyTheHostsBuffersAndLeaveTheEngine)
+{
+    activate();
+    Reference ref(rate, applied(audible));
+    const auto x = noise(64);
+    EXPECT_TRUE(sameSamples(blockWith(x, audible), ref.run(x)));
+    for (const OddBlock& k : oddBlocks) {
+        SCOPED_TRACE(k.name);
+        runOddBlock(this, processor.get(), k, true);
+        // The engine neither ran nor restarted: the next mono block goes on
+        // where the last one ended.
+        const auto y = noise(16, 4);
+        EXPECT_TRUE(sameSamples(block(y), ref.run(y)));
+    }
+}
+
+TEST_P(OddBlocks, SilentPathZerosEveryDeclaredOutputChannel)
+{
+    IComponent* c = component.get();
+    ASSERT_EQ(c->vtbl->initialize(c, host.context()), kResultOk);
+    ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);  // no bus switched on
+    for (const OddBlock& k : oddBlocks) {
+        SCOPED_TRACE(k.name);
+        runOddBlock(this, processor.get(), k, false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, Process, ::testing::ValuesIn(testhost::moduleFiles), editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, OddBlocks, ::testing::ValuesIn(testhost::moduleFiles), editionName);
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The 12-byte state: what is saved, what a load accepts and refuses, and
+// how saved and loaded values meet the audio thread's own values.
+#include "processor_fixture.h"
+
+using namespace proctest;
+using testhost::MemoryStream;
+
+namespace {
+
+class State : public ProcessorTest {
+protected:
+    void SetUp() override
+    {
+        ProcessorTest::SetUp();
+        ASSERT_EQ(component->vtbl->initialize(component.get(), host.context()), kResultOk);
+    }
+};
+
+TEST_P(State, DefaultsAfterInitialize)
+{
+    MemoryStream s;
+    ASSERT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultOk);
+    const std::vector<uint8_t> expected = {0x00, 0x00, 0x7A, 0x44, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(s.data(), expected);
+    EXPECT_EQ(s.writes, 1);
+    EXPECT_EQ(s.addRefs - s.releases, 0);
+}
+
+TEST_P(State, SavedAtTheStreamsCurrentPosition)
+{
+    MemoryStream s({1, 2, 3});
+    s.seekToEnd();
+    ASSERT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultOk);
+    ASSERT_EQ(s.data().size(), 15u);
+    EXPECT_EQ(valuesFromBytes(s.data().data() + 3), defaults);
+}
+
+TEST_P(State, LoadedValuesAreClampedToTheirRanges)
+{
+    struct Case { Values loaded, stored; };
+    const Case cases[] = {
+        {{30000.0f, -3.0f, 0.5f}, {20000.0f, -1.0f, 0.5f}},
+        {{INFINITY, INFINITY, -INFINITY}, {20000.0f, 1.0f, -1.0f}},
+        {{-INFINITY, -1.0f, 1.0f}, {20.0f, -1.0f, 1.0f}},
+        {{19.999998f, 1.0000001f, -1.0000001f}, {20.0f, 1.0f, -1.0f}},
+        {{123.456f, -0.0f, 1e-42f}, {123.456f, -0.0f, 1e-42f}},
+        {{-5.0f, 0.0f, 0.0f}, {20.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& k : cases) {
+        ASSERT_EQ(setState(stateBytes(k.loaded)), kResultOk);
+        MemoryStream s;
+        ASSERT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultOk);
+        EXPECT_EQ(s.data(), stateBytes(k.stored)) << "bit for bit";
+    }
+}
+
+TEST_P(State, RefusedStatesChangeNothing)
+{
+    const Values before = {500.0f, 0.25f, -0.75f};
+    ASSERT_EQ(setState(stateBytes(before)), kResultOk);
+    const std::vector<uint8_t> good = stateBytes({900.0f, 0.5f, 0.5f});
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        void (*fault)(MemoryStream&);
+    };
+    auto none = [](MemoryStream&) {};
+    std::vector<Case> cases = {
+        {"empty", {}, none},
+        {"11 bytes", std::vector<uint8_t>(good.begin(), good.end() - 1), none},
+        {"13 bytes", [&] { auto b = good; b.push_back(0); return b; }(), none},
+        {"24 bytes", [&] { auto b = good; b.insert(b.end(), good.begin(), good.end()); return b; }(), none},
+        {"seek fails", good, [](MemoryStream& s) { s.faults.failSeek = true; }},
+        {"tell fails", good, [](MemoryStream& s) { s.faults.failTell = true; }},
+        {"read fails", good, [](MemoryStream& s) { s.faults.failRead = true; }},
+        {"short reads", good, [](MemoryStream& s) { s.faults.readChunk = 5; }},
+    };
+    // NaNs of several bit patterns in each field.
+    for (uint32_t nan : {0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0xFF800001u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+        for (int field = 0; field < 3; field++) {
+            uint32_t f[3] = {0x44610000u, 0x3F000000u, 0x3F000000u};
+            f[field] = nan;
+            cases.push_back({"NaN", stateBits(f[0], f[1], f[2]), none});
+        }
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MemoryStream s(k.bytes);
+        k.fault(s);
+        EXPECT_EQ(component->vtbl->setState(component.get(), s.stream()), kResultFalse);
+        EXPECT_EQ(s.addRefs - s.releases, 0);
+        EXPECT_EQ(__atomic_load_n(&recordOf(component.get())->syncLock, __ATOMIC_SEQ_CST), 0);
+        EXPECT_EQ(recordOf(component.get())->stateLoaded, 1) << "the earlier load still pending";
+        EXPECT_EQ(savedValues(), before);
+    }
+    EXPECT_EQ(component->vtbl->setState(component.get(), nullptr), kResultFalse);
+    EXPECT_EQ(component->vtbl->getState(component.get(), nullptr), kResultFalse);
+}
+
+TEST_P(State, LoadReadsTheWholeStreamFromItsStart)
+{
+    MemoryStream s(stateBytes({440.0f, -1.0f, 1.0f}));
+    s.seekToEnd();
+    ASSERT_EQ(component->vtbl->setState(component.get(), s.stream()), kResultOk);
+    EXPECT_EQ(savedValues(), (Values{440.0f, -1.0f, 1.0f}));
+
+    // Reads in pieces are fine as long as each delivers what was asked.
+    MemoryStream pieces(stateBytes({441.0f, -1.0f, 1.0f}));
+    pieces.faults.readChunk = 12;
+    ASSERT_EQ(component->vtbl->setState(component.get(), pieces.stream()), kResultOk);
+    EXPECT_EQ(savedValues(), (Values{441.0f, -1.0f, 1.0f}));
+}
+
+TEST_P(State, ShortWriteIsAFailureAfterOneWrite)
+{
+    for (int64 capacity : {0, 8, 11}) {
+        MemoryStream s;
+        s.faults.writeCapacity = capacity;
+        EXPECT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultFalse);
+        EXPECT_EQ(s.writes, 1) << "not retried";
+    }
+    MemoryStream failing;
+    failing.faults.failWrite = true;
+    EXPECT_EQ(component->vtbl->getState(component.get(), failing.stream()), kResultFalse);
+}
+
+TEST_P(State, WorksBeforeInitialize)
+{
+    auto fresh = module->createProcessor();
+    ASSERT_TRUE(fresh);
+    MemoryStream s(stateBytes({700.0f, 0.0f, 0.5f}));
+    EXPECT_EQ(fresh->vtbl->setState(fresh.get(), s.stream()), kResultOk);
+    MemoryStream out;
+    EXPECT_EQ(fresh->vtbl->getState(fresh.get(), out.stream()), kResultOk);
+    EXPECT_EQ(out.data(), stateBytes({700.0f, 0.0f, 0.5f}));
+}
+
+// Between blocks: a save alone changes nothing for the audio; a load
+// reaches the engine at the next block and restarts the filter, even with
+// the values already in use; queues in that block win over the load.
+class StateBetweenBlocks : public ProcessorTest {
+protected:
+    void SetUp() override
+    {
+        ProcessorTest::SetUp();
+        activate();
+        ref = std::make_unique<Reference>(rate, applied(audible));
+        const auto x = noise(64);
+        ASSERT_TRUE(sameSamples(blockWith(x, audible), ref->run(x)));
+    }
+    std::unique_ptr<Reference> ref;
+};
+
+TEST_P(StateBetweenBlocks, SaveLeavesTheAudioAlone)
+{
+    EXPECT_EQ(savedValues(), applied(audible));
+    const auto x = noise(64, 2);
+    EXPECT_TRUE(sameSamples(block(x), ref->run(x)));
+    EXPECT_EQ(savedValues(), applied(audible));
+}
+
+TEST_P(StateBetweenBlocks, LoadOfTheSameValuesStillRestartsTheFilter)
+{
+    ASSERT_EQ(setState(stateBytes(applied(audible))), kResultOk);
+    Reference restarted(rate, applied(audible));
+    const auto x = noise(64, 3);
+    const auto out = block(x);
+    EXPECT_TRUE(sameSamples(out, restarted.run(x)));
+    EXPECT_FALSE(sameSamples(out, ref->run(x))) << "a filter that went on would differ";
+}
+
+TEST_P(StateBetweenBlocks, LoadedValuesReachTheEngineAndQueuesOfThatBlockWin)
+{
+    const Values loaded = {3000.0f, -0.5f, 0.75f};
+    ASSERT_EQ(setState(stateBytes(loaded)), kResultOk);
+    EXPECT_EQ(savedValues(), loaded) << "a save before the next block gives the loaded values";
+
+    testhost::ParameterChanges changes;
+    changes.add(cutoffId, {{0, cutoffNormalized(150.0)}});
+    Values v = loaded;
+    v.cutoff = cutoffPlain(cutoffNormalized(150.0));
+    Reference during(rate, v);
+    const auto x = noise(64, 4);
+    EXPECT_TRUE(sameSamples(block(x, changes.changes()), during.run(x)));
+    EXPECT_EQ(savedValues(), v);
+}
+
+TEST_P(StateBetweenBlocks, HostChangesDuringAHeldLockSurviveAReconciliation)
+{
+    // The host automates while a save holds the lock; the save's reset of
+    // the sync flag makes the next owned call hand the value on.
+    IComponent* c = component.get();
+    holdLock(c);
+    recordOf(c)->synced = 0;
+    testhost::ParameterChanges changes;
+    changes.add(inputCoeffId, {{0, coeffNormalized(0.0)}});
+    block(noise(16), changes.changes());
+    freeLock(c);
+    block(noise(16));
+    Values v = applied(audible);
+    v.inputCoeff = 0.0f;
+    EXPECT_EQ(savedValues(), v);
+}
+
+TEST_P(StateBetweenBlocks, LoadDuringAHeldLockReplacesHostChanges)
+{
+    IComponent* c = component.get();
+    ASSERT_EQ(setState(stateBytes({2500.0f, 0.125f, -0.125f})), kResultOk);
+    holdLock(c);
+    testhost::ParameterChanges changes;
+    changes.add(inputCoeffId, {{0, coeffNormalized(0.0)}});
+    block(noise(16), changes.changes());
+    EXPECT_EQ(recordOf(c)->parameterValues[1], 0.0f);
+    freeLock(c);
+    Reference loaded(rate, {2500.0f, 0.125f, -0.125f});
+    const auto x = noise(32, 5);
+    EXPECT_TRUE(sameSamples(block(x), loaded.run(x)));
+    EXPECT_EQ(savedValues(), (Values{2500.0f, 0.125f, -0.125f}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, State, ::testing::ValuesIn(testhost::moduleFiles), editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, StateBetweenBlocks, ::testing::ValuesIn(testhost::moduleFiles), editionName);
+
+}  // namespace

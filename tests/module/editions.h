@@ -2,6 +2,7 @@
 // the edition headers so that a wrong constant there shows up here.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "module_paths.h"
@@ -30,6 +31,9 @@ inline const EditionExpectation editionExpectations[] = {
      "Quenfadrel 1st-order IIR filter example (C++) Controller",
      true},
 };
+
+// Test names and messages show the edition, not the record's bytes.
+inline void PrintTo(const EditionExpectation& e, std::ostream* os) { *os << e.file.edition; }
 
 inline Uid uidOf(const unsigned char (&bytes)[16])
 {

@@ -25,6 +25,8 @@ struct ProbeVariant {
     EntryNames absentNames;
 };
 
+void PrintTo(const ProbeVariant& v, std::ostream* os) { *os << v.name; }
+
 const ProbeVariant probeVariants[] = {
     {"linux", ENTRY_PROBE_MODULE, {"ModuleEntry", "ModuleExit"}, testhost::macEntryNames},
     {"macos", ENTRY_PROBE_MAC_MODULE, testhost::macEntryNames, {"ModuleEntry", "ModuleExit"}},

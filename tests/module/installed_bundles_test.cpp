@@ -1,0 +1,46 @@
+// The install rules: `cmake --install` of this build into a scratch
+// prefix gives both bundles, complete and loadable from there.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "editions.h"
+#include "module.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(InstalledBundles, InstallIntoAPrefixGivesLoadableBundles)
+{
+    fs::path prefix = fs::path(TEST_SCRATCH_DIR) / ("install-" + std::to_string(getpid()));
+    fs::remove_all(prefix);
+    std::string command = std::string("'") + CMAKE_COMMAND + "' --install '" + BUILD_DIR +
+                          "' --component plugins --prefix '" + prefix.string() + "' >/dev/null";
+    ASSERT_EQ(system(command.c_str()), 0) << command;
+
+    fs::path folder = fs::path(VST3_INSTALL_DIR).is_absolute() ? fs::path(VST3_INSTALL_DIR)
+                                                               : prefix / VST3_INSTALL_DIR;
+    for (const EditionExpectation& e : editionExpectations) {
+        std::string name = std::string("kx_example_") + e.file.edition + "_iir1";
+        SCOPED_TRACE(name);
+        fs::path bundle = folder / (name + ".vst3");
+        fs::path so = bundle / "Contents" / "x86_64-linux" / (name + ".so");
+        EXPECT_TRUE(fs::is_directory(bundle / "Contents" / "Resources"));
+        ASSERT_TRUE(fs::is_regular_file(so));
+        testhost::Module module(so.string());
+        ASSERT_TRUE(module.entered()) << module.error();
+        auto classes = module.classes();
+        ASSERT_EQ(classes.size(), 2u);
+        EXPECT_EQ(classes[0].name, e.productName);
+        EXPECT_TRUE(module.createProcessor());
+        EXPECT_TRUE(module.createController());
+    }
+    fs::remove_all(prefix);
+}
+
+}  // namespace

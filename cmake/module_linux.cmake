@@ -14,7 +14,9 @@ function(iir1_platform_module name edition)
     PREFIX "" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/x86_64-linux
     LINK_DEPENDS ${map})
-  target_link_options(${name} PRIVATE -Wl,--version-script=${map} -static-libgcc)
+  # CMake appends the C++ runtime to mixed-language links; --as-needed keeps
+  # it out of the file unless something used it (the tests read NEEDED).
+  target_link_options(${name} PRIVATE -Wl,--version-script=${map} -Wl,--as-needed -static-libgcc)
   # Sanitizer runtimes live in the executable, so their symbols stay open here.
   if(NOT IIR1_SANITIZE)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)

@@ -1,0 +1,154 @@
+// plugin_process per sample and plugin_reset per call, each also given as
+// a ratio to the latency bound of the recursion (see latency_bound.h).
+//
+//   build/<dir>/bench/engine_bench --benchmark_repetitions=5
+//
+// The bound is timed in the same run, by the same clock, as BM_bound_chain:
+// three dependent adds per sample. After the usual output a markdown table
+// lists every result in ns and as a multiple of that bound (the fastest
+// repetition of each, which is least disturbed by other load).
+#include <benchmark/benchmark.h>
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "latency_bound.h"
+#include "plugin.h"
+
+namespace {
+
+plugin readyPlugin() {
+    plugin p;
+    plugin_init(&p);
+    plugin_set_sample_rate(&p, 48000.0f);
+    plugin_set_parameter(&p, 0, 1000.0f);
+    plugin_set_parameter(&p, 1, 0.5f);
+    plugin_set_parameter(&p, 2, 0.5f);
+    plugin_reset(&p);
+    return p;
+}
+
+std::vector<float> noise(size_t n) {
+    std::vector<float> v(n);
+    uint32_t s = 0x9E3779B9u;
+    for (float& x : v) {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        x = (float)(int32_t)s * 0x1p-31f;
+    }
+    return v;
+}
+
+// Time per item, shown in seconds with an SI prefix (e.g. "3.02ns").
+void timePerItem(benchmark::State& state, double items) {
+    state.counters["per_item"] = benchmark::Counter(items * (double)state.iterations(),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["items"] = items;
+}
+
+void BM_bound_chain(benchmark::State& state) {
+    const int n = (int)state.range(0);
+    float acc = 1.0f;
+    for (auto _ : state) {
+        threeAddsPerSample(acc, n);
+        benchmark::DoNotOptimize(acc);
+    }
+    timePerItem(state, n);
+}
+
+void BM_process(benchmark::State& state) {
+    const uint32_t n = (uint32_t)state.range(0);
+    plugin p = readyPlugin();
+    const std::vector<float> in = noise(n);
+    std::vector<float> out(n);
+    for (auto _ : state) {
+        plugin_process(&p, in.data(), out.data(), n);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    timePerItem(state, n);
+}
+
+void BM_reset(benchmark::State& state) {
+    plugin p = readyPlugin();
+    for (auto _ : state) {
+        plugin_reset(&p);
+        benchmark::DoNotOptimize(p);
+        benchmark::ClobberMemory();
+    }
+    timePerItem(state, 1);
+}
+
+// Console output as usual, plus the table of ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const double ns = run.GetAdjustedRealTime() / run.counters.at("items").value;  // time unit is ns
+            const std::string name = run.run_name.str();
+            auto found = best_.find(name);
+            if (found == best_.end()) {
+                order_.push_back(name);
+                best_[name] = ns;
+            } else if (ns < found->second) {
+                found->second = ns;
+            }
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto bound = best_.find(boundName);
+        if (bound == best_.end()) return;
+        std::printf("\nbound: %.3f ns per sample (3 dependent adds); add %.3f ns, multiply %.3f ns\n\n",
+                    bound->second, addLatencyNs(), mulLatencyNs());
+        std::printf("| benchmark | ns per sample (per call for reset) | x bound |\n|---|---|---|\n");
+        // Registration order, whatever order the runs came in.
+        std::sort(order_.begin(), order_.end(), [](const std::string& a, const std::string& b) {
+            return rank(a) < rank(b) || (rank(a) == rank(b) && a < b);
+        });
+        for (const std::string& name : order_)
+            std::printf("| %s | %.3f | %.3f |\n", name.c_str(), best_[name], best_[name] / bound->second);
+    }
+
+    static constexpr const char* boundName = "BM_bound_chain/4096";
+
+private:
+    // Bound first, then the blocks by size, then reset.
+    static long rank(const std::string& name) {
+        if (name == boundName) return -1;
+        const size_t slash = name.find('/');
+        if (name.rfind("BM_process/", 0) == 0) return std::stol(name.substr(slash + 1));
+        return 1L << 40;
+    }
+
+    std::vector<std::string> order_;
+    std::map<std::string, double> best_;
+};
+
+}  // namespace
+
+BENCHMARK(BM_bound_chain)->Arg(4096);
+BENCHMARK(BM_process)->Arg(32)->Arg(64)->Arg(128)->Arg(512)->Arg(4096);
+BENCHMARK(BM_reset);
+
+int main(int argc, char** argv) {
+    // The host's processing call runs the engine with flush-to-zero and
+    // denormals-are-zero; measure it the same way.
+    _mm_setcsr(_mm_getcsr() | 0x8040u);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

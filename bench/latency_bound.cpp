@@ -1,0 +1,52 @@
+#include "latency_bound.h"
+
+#include <chrono>
+#include <cstdint>
+
+namespace {
+
+constexpr int chainsPerRun = 1 << 20;
+constexpr int opsPerChain = 16;  // unrolled inside one asm block
+constexpr int runs = 15;
+
+// Each instruction reads the register the previous one wrote, so the chain
+// runs at exactly one latency per instruction; the compiler cannot see
+// through the asm to shorten or vectorise it.
+#define IIR1_SIXTEEN(op) op op op op op op op op op op op op op op op op
+
+void addChain(float& acc, float step) {
+    for (int i = 0; i < chainsPerRun; ++i)
+        asm volatile(IIR1_SIXTEEN("addss %1, %0\n\t") : "+x"(acc) : "x"(step));
+}
+
+void mulChain(float& acc, float factor) {
+    for (int i = 0; i < chainsPerRun; ++i)
+        asm volatile(IIR1_SIXTEEN("mulss %1, %0\n\t") : "+x"(acc) : "x"(factor));
+}
+
+template <class Chain>
+double bestNsPerOp(Chain chain, float start, float operand) {
+    double best = 1e30;
+    for (int r = 0; r < runs; ++r) {
+        float acc = start;
+        const auto t0 = std::chrono::steady_clock::now();
+        chain(acc, operand);
+        const auto t1 = std::chrono::steady_clock::now();
+        const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
+        const double perOp = ns / ((double)chainsPerRun * opsPerChain);
+        if (perOp < best) best = perOp;
+    }
+    return best;
+}
+
+}  // namespace
+
+void threeAddsPerSample(float& acc, int samples) {
+    const float step = 1e-30f;
+    for (int i = 0; i < samples; ++i)
+        asm volatile("addss %1, %0\n\taddss %1, %0\n\taddss %1, %0\n\t" : "+x"(acc) : "x"(step));
+}
+
+// Values that stay normal: 1 + tiny steps, and a factor of exactly 1.
+double addLatencyNs() { return bestNsPerOp(addChain, 1.0f, 1e-30f); }
+double mulLatencyNs() { return bestNsPerOp(mulChain, 1.0f, 1.0f); }

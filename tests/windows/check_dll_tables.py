@@ -11,6 +11,9 @@ import sys
 
 EXPORTS = {"DllMain", "GetPluginFactory"}
 IMPORTS = {"kernel32.dll", "msvcrt.dll"}
+# The system services the module is built on: locating its own file, and
+# yielding the processor while it waits for the parameter lock.
+KERNEL32_USED = {"GetModuleHandleExA", "GetModuleFileNameA", "SwitchToThread"}
 
 
 def tables(objdump, path):
@@ -27,13 +30,20 @@ def tables(objdump, path):
                 break
             exports.append(m.group(1))
     dll = re.search(r"^Characteristics .*$(?:\n\t.*$)*", text, re.M)
+    kernel32 = set()
+    block = re.search(r"DLL Name: KERNEL32\.dll\n(.*?)\n\s*\n", text, re.S | re.I)
+    if block:
+        for line in block.group(1).splitlines()[1:]:
+            fields = line.split()
+            if len(fields) == 3:
+                kernel32.add(fields[2])
     return (fmt.group(1) if fmt else None, exports, imports,
-            bool(dll and "DLL" in dll.group(0)))
+            bool(dll and "DLL" in dll.group(0)), kernel32)
 
 
 def main():
     objdump, path, copies = sys.argv[1], sys.argv[2], sys.argv[3:]
-    fmt, exports, imports, is_dll = tables(objdump, path)
+    fmt, exports, imports, is_dll, kernel32 = tables(objdump, path)
     problems = []
     if fmt != "pei-x86-64":
         problems.append(f"file format {fmt}, not pei-x86-64")
@@ -43,6 +53,9 @@ def main():
         problems.append(f"exports {sorted(exports)}, expected exactly {sorted(EXPORTS)}")
     if set(imports) != IMPORTS or len(imports) != len(IMPORTS):
         problems.append(f"imports from {imports}, expected {sorted(IMPORTS)} only")
+    missing = KERNEL32_USED - kernel32
+    if missing:
+        problems.append(f"does not import {sorted(missing)} from KERNEL32")
     with open(path, "rb") as f:
         original = f.read()
     for copy in copies:

@@ -15,3 +15,9 @@ foreach(edition fx fxpp)
             ${CMAKE_OBJDUMP} $<TARGET_FILE:${module}>
             ${CMAKE_BINARY_DIR}/bundles/${module}.vst3/Contents/x86_64-win/${module}.vst3)
 endforeach()
+
+# The test host cross-built for Windows, loading each DLL with LoadLibrary.
+add_executable(windows_module_test module_test.cpp pe_symbols.cpp)
+target_link_libraries(windows_module_test PRIVATE windows_check testhost testhost_paths engine)
+target_link_options(windows_module_test PRIVATE -static)
+add_test(NAME windows_modules COMMAND windows_module_test)

@@ -6,14 +6,7 @@
 set(IIR1_VST3_INSTALL_DIR "Library/Audio/Plug-Ins/VST3" CACHE STRING
     "Folder that receives the .vst3 bundles: relative to the prefix, or absolute")
 
-# Writes Info.plist and PkgInfo for the module `name` into `contents`.
-function(iir1_macos_bundle_files name contents)
-  set(IIR1_BUNDLE_EXECUTABLE ${name})
-  set(IIR1_BUNDLE_IDENTIFIER com.velmorin.${name})
-  set(IIR1_BUNDLE_VERSION ${PROJECT_VERSION})
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/macos/Info.plist.in ${contents}/Info.plist @ONLY)
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/macos/PkgInfo ${contents}/PkgInfo COPYONLY)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/macos_bundle_files.cmake)
 
 function(iir1_platform_module name edition)
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/vst3/entry/entry_posix.cpp

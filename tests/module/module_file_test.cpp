@@ -91,9 +91,8 @@ TEST_P(ModuleFile, NeedsOnlyLibcAndLibm)
         EXPECT_TRUE(lib == "libc.so.6" || lib == "libm.so.6") << "needs " << lib;
 }
 
-// No symbol versions newer than what Debian 12's libc offers the file
-// (a host on an older system would refuse a newer one): the file names
-// only GLIBC_ versions, never GLIBCXX_ or GCC_ ones.
+// Nothing the file imports is versioned by the C++ runtime or libgcc: a
+// host whose system has an older C++ runtime must still load it.
 TEST_P(ModuleFile, ReferencesNoCxxRuntimeVersions)
 {
     std::string symbols = run("nm -D --undefined-only " + shellQuoted(path));

@@ -21,3 +21,9 @@ add_executable(windows_module_test module_test.cpp pe_symbols.cpp)
 target_link_libraries(windows_module_test PRIVATE windows_check testhost testhost_paths engine)
 target_link_options(windows_module_test PRIVATE -static)
 add_test(NAME windows_modules COMMAND windows_module_test)
+
+# The install step lays out both forms of both modules.
+add_test(NAME windows_install
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install
+          "-DMODULES=$<TARGET_FILE:kx_example_fx_iir1>;$<TARGET_FILE:kx_example_fxpp_iir1>"
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_install.cmake)

@@ -1,7 +1,6 @@
 // Module entry and exit for Windows: DllMain counts the loads and, at the
 // first, records the module's directory and the Resources directory
 // beside it.
-#include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>

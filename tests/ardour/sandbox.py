@@ -7,23 +7,41 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 
 class StepFailed(Exception):
     pass
 
 
-def require_binary(path, what):
+def require_binary(path, what, hint="install Debian's ardour package"):
     """Ardour's tools are part of what is tested: a missing one fails the test."""
     if not path or path.endswith("NOTFOUND") or not os.access(path, os.X_OK):
-        raise StepFailed("%s not found (%r); install Debian's ardour package" % (what, path))
+        raise StepFailed("%s not found (%r); %s" % (what, path, hint))
     return path
 
 
+_running = []  # the process group of the step under way, for _stop_on_signal
+
+
+def _stop_on_signal(signum, _frame):
+    """ctest's own time limit ends this driver: take the Ardour step down with it."""
+    for pid in _running:
+        try:
+            os.killpg(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    sys.exit(128 + signum)
+
+
+signal.signal(signal.SIGTERM, _stop_on_signal)
+signal.signal(signal.SIGINT, _stop_on_signal)
+
+
 class Sandbox:
-    def __init__(self, tools, tag, parent=None):
+    def __init__(self, tools, tag):
         self.tools = tools
-        self.root = tempfile.mkdtemp(prefix="iir1-ardour-%s-" % tag, dir=parent)
+        self.root = tempfile.mkdtemp(prefix="%s-" % tag, dir=tools.work_dir)
         self.home = os.path.join(self.root, "home")
         self.config = os.path.join(self.home, ".config")
         self.cache = os.path.join(self.home, ".cache")
@@ -44,6 +62,13 @@ class Sandbox:
         """Copies a built bundle into the sandbox's plug-in folder; returns the copy."""
         target = os.path.join(self.vst3, os.path.basename(bundle.rstrip("/")))
         shutil.copytree(bundle, target)
+        # The scanner stamps its cache with whole seconds, and Ardour ignores a cache entry that
+        # is not newer than the module: a module built in the second of the scan would be
+        # missing from the session. Date the copy an hour back.
+        past = time.time() - 3600
+        for folder, _, files in os.walk(target):
+            for name in files + [""]:
+                os.utime(os.path.join(folder, name), (past, past))
         return target
 
     def run(self, step, argv, timeout, env=None, marker=None):
@@ -53,19 +78,22 @@ class Sandbox:
             proc = subprocess.Popen(argv, env=env or self.env, stdout=out, stderr=subprocess.STDOUT,
                                     stdin=subprocess.DEVNULL, cwd=self.root,
                                     start_new_session=True)
+            _running.append(proc.pid)
             try:
                 code = proc.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
                 os.killpg(proc.pid, signal.SIGKILL)
                 proc.wait()
                 raise StepFailed("%s: no result within %d s (killed)\n%s" % (step, timeout, _tail(log)))
+            finally:
+                _running.remove(proc.pid)
         text = open(log, errors="replace").read()
         if code != 0 or (marker and marker not in text.split()):
             raise StepFailed("%s: exit code %d%s\n%s" % (
                 step, code, "" if not marker or code else ", no " + marker, _tail(log)))
         return text
 
-    def lua(self, step, script, *args, timeout=120, marker=None):
+    def lua(self, step, script, *args, timeout=90, marker=None):
         return self.run(step, [self.tools.lua, script] + [str(a) for a in args], timeout,
                         marker=marker)
 
@@ -78,11 +106,18 @@ def _tail(log, lines=40):
         return "".join(f.readlines()[-lines:])
 
 
-def main_guard(fn):
-    """Runs a test body; prints the failure and exits 1 on a failed step."""
+def run_test(make_tools, tag, body, keep=False):
+    """Runs body(sandbox) and prints PASS, or FAIL with the reason and exits 1. A failed run
+    leaves its sandbox, logs included, for inspection."""
+    box = None
     try:
-        fn()
-    except StepFailed as e:
+        box = Sandbox(make_tools(), tag)
+        body(box)
+    except (StepFailed, OSError, ValueError, LookupError) as e:
         print("FAIL: %s" % e)
+        if box:
+            print("sandbox kept: %s" % box.root)
         sys.exit(1)
+    if not keep:
+        box.remove()
     print("PASS")

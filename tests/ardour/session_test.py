@@ -16,7 +16,7 @@ import test_signal
 import tools
 import vst3_chunk
 import wavfile
-from sandbox import Sandbox, StepFailed, main_guard
+from sandbox import StepFailed, require_binary, run_test
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LUA = os.path.join(HERE, "lua")
@@ -109,8 +109,8 @@ def reopen(box, saved_folder, tag, strip):
     return parse_params(out), vst3_chunk.read_chunk(session_file)
 
 
-def run(args):
-    box = Sandbox(tools.Tools(args), "%s-%d" % (args.edition[0], args.rate))
+def run(box, args):
+    require_binary(args.render, "the reference renderer", "build the target iir1_render")
     identity = edition_identity.read_identity(args.edition[2])
     rate = args.rate
     problems = []
@@ -179,9 +179,7 @@ def run(args):
                             % (tag, chunk.get("Comp", b"").hex(), comp.hex()))
 
     if problems:
-        raise StepFailed("\n".join(problems) + "\nsandbox kept: " + box.root)
-    if not args.keep:
-        box.remove()
+        raise StepFailed("\n".join(problems))
 
 
 def main():
@@ -189,9 +187,9 @@ def main():
     p.add_argument("--edition", nargs=3, required=True, metavar=("NAME", "BUNDLE", "IDENTITY_HEADER"))
     p.add_argument("--rate", type=int, required=True)
     p.add_argument("--render", required=True, help="the reference renderer iir1_render")
-    p.add_argument("--keep", action="store_true", help="keep the sandbox for inspection")
     args = p.parse_args()
-    main_guard(lambda: run(args))
+    run_test(lambda: tools.Tools(args), "%s-%d" % (args.edition[0], args.rate),
+             lambda box: run(box, args), args.keep)
 
 
 if __name__ == "__main__":

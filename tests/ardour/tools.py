@@ -1,6 +1,7 @@
 """The Ardour programs the tests drive, as given on the command line."""
 
 import argparse
+import os
 
 from sandbox import require_binary
 
@@ -9,6 +10,8 @@ def add_arguments(parser):
     parser.add_argument("--lua", required=True, help="ardour7-lua (luasession)")
     parser.add_argument("--new-session", required=True, help="ardour7-new_session")
     parser.add_argument("--scanner", required=True, help="ardour-vst3-scanner")
+    parser.add_argument("--work-dir", help="where the sandboxes go (default: the system's temp)")
+    parser.add_argument("--keep", action="store_true", help="keep the sandbox even when passing")
 
 
 class Tools:
@@ -16,6 +19,9 @@ class Tools:
         self.lua = require_binary(args.lua, "ardour7-lua")
         self.new_session = require_binary(args.new_session, "ardour7-new_session")
         self.scanner = require_binary(args.scanner, "ardour-vst3-scanner")
+        self.work_dir = args.work_dir
+        if self.work_dir:
+            os.makedirs(self.work_dir, exist_ok=True)
 
 
 def parser(description):

@@ -34,7 +34,7 @@ if plugin_name ~= "-" then
   end
 end
 -- The values reach the processor in its next cycles.
-ARDOUR.LuaAPI.wait_for_process_callback(8, 5000)
+assert(ARDOUR.LuaAPI.wait_for_process_callback(8, 5000), "the engine does not run")
 
 local ex = s:simple_export()
 ex:set_name(out_name)

@@ -15,7 +15,7 @@ assert(not proc:isnil(), "the plug-in did not come back on track T")
 print("PLUGIN " .. proc:display_name())
 
 -- Restored values reach the processor in its next cycles.
-ARDOUR.LuaAPI.wait_for_process_callback(8, 5000)
+assert(ARDOUR.LuaAPI.wait_for_process_callback(8, 5000), "the engine does not run")
 for i = 0, 2 do
   local value, ok = ARDOUR.LuaAPI.get_processor_param(proc, i, true)
   print(string.format("PARAM %d %.17g", i, value))

@@ -38,11 +38,17 @@ std::vector<uint8_t> stateBytes(float a, float b, float c)
     return out;
 }
 
-class Controller : public ::testing::TestWithParam<testhost::ModuleFile> {
+struct Edition {
+    testhost::ModuleFile file;
+};
+void PrintTo(const Edition& e, std::ostream* os) { *os << e.file.edition; }
+const Edition editions[] = {{testhost::fxModule}, {testhost::fxppModule}};
+
+class Controller : public ::testing::TestWithParam<Edition> {
 protected:
     void SetUp() override
     {
-        module = std::make_unique<testhost::Module>(GetParam().path);
+        module = std::make_unique<testhost::Module>(GetParam().file.path);
         ASSERT_TRUE(module->loaded()) << module->error();
         controller = module->createController();
         ASSERT_TRUE(controller);
@@ -346,7 +352,7 @@ TEST_P(Controller, WorksInEveryLifecycleState)
     expectPlain(321.0, -0.5, 0.5);
 }
 
-std::string editionName(const ::testing::TestParamInfo<testhost::ModuleFile>& info) { return info.param.edition; }
-INSTANTIATE_TEST_SUITE_P(Editions, Controller, ::testing::ValuesIn(testhost::moduleFiles), editionName);
+std::string editionName(const ::testing::TestParamInfo<Edition>& info) { return info.param.file.edition; }
+INSTANTIATE_TEST_SUITE_P(Editions, Controller, ::testing::ValuesIn(editions), editionName);
 
 }  // namespace

@@ -199,6 +199,6 @@ TEST_P(Params, HeldLockDefersHostChangesUntilTheNextOwnedCall)
     EXPECT_EQ(savedValues(), v);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, Params, ::testing::ValuesIn(testhost::moduleFiles), editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, Params, ::testing::ValuesIn(editions), editionName);
 
 }  // namespace

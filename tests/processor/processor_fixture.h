@@ -132,18 +132,25 @@ inline pluginInstance* recordOf(IComponent* c) { return pluginFromComponent(c); 
 inline void holdLock(IComponent* c) { __atomic_exchange_n(&recordOf(c)->syncLock, (uint8)1, __ATOMIC_SEQ_CST); }
 inline void freeLock(IComponent* c) { __atomic_exchange_n(&recordOf(c)->syncLock, (uint8)0, __ATOMIC_SEQ_CST); }
 
-inline std::string editionName(const ::testing::TestParamInfo<testhost::ModuleFile>& info)
+// One edition's module, printed by its name in test names and messages.
+struct Edition {
+    testhost::ModuleFile file;
+};
+inline void PrintTo(const Edition& e, std::ostream* os) { *os << e.file.edition; }
+inline const Edition editions[] = {{testhost::fxModule}, {testhost::fxppModule}};
+
+inline std::string editionName(const ::testing::TestParamInfo<Edition>& info)
 {
-    return info.param.edition;
+    return info.param.file.edition;
 }
 
-class ProcessorTest : public ::testing::TestWithParam<testhost::ModuleFile> {
+class ProcessorTest : public ::testing::TestWithParam<Edition> {
 protected:
     static constexpr double rate = 48000.0;
 
     void SetUp() override
     {
-        module = std::make_unique<testhost::Module>(GetParam().path);
+        module = std::make_unique<testhost::Module>(GetParam().file.path);
         ASSERT_TRUE(module->loaded()) << module->error();
         ASSERT_TRUE(module->entered());
         component = module->createProcessor();

@@ -202,6 +202,23 @@ TEST_P(StateBetweenBlocks, HostChangesDuringAHeldLockSurviveAReconciliation)
     EXPECT_EQ(savedValues(), v);
 }
 
+TEST_P(StateBetweenBlocks, SaveAfterAMissedLockHandsTheHostsValueOn)
+{
+    // The audio thread missed the lock (held here) and kept the host's
+    // value to itself; a later save is what makes the next block pass it on.
+    IComponent* c = component.get();
+    holdLock(c);
+    testhost::ParameterChanges changes;
+    changes.add(lowpassCoeffId, {{0, coeffNormalized(-0.5)}});
+    block(noise(16), changes.changes());
+    freeLock(c);
+    EXPECT_EQ(savedValues(), applied(audible));
+    block(noise(16));
+    Values v = applied(audible);
+    v.lowpassCoeff = -0.5f;
+    EXPECT_EQ(savedValues(), v);
+}
+
 TEST_P(StateBetweenBlocks, LoadDuringAHeldLockReplacesHostChanges)
 {
     IComponent* c = component.get();
@@ -218,7 +235,7 @@ TEST_P(StateBetweenBlocks, LoadDuringAHeldLockReplacesHostChanges)
     EXPECT_EQ(savedValues(), (Values{2500.0f, 0.125f, -0.125f}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, State, ::testing::ValuesIn(testhost::moduleFiles), editionName);
-INSTANTIATE_TEST_SUITE_P(Editions, StateBetweenBlocks, ::testing::ValuesIn(testhost::moduleFiles), editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, State, ::testing::ValuesIn(editions), editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, StateBetweenBlocks, ::testing::ValuesIn(editions), editionName);
 
 }  // namespace

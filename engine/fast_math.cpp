@@ -4,6 +4,7 @@
 #include "fast_math.h"
 
 #include <stdint.h>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -81,5 +82,7 @@ float fast_tan(float x) {
 }
 
 float fast_min(float a, float b) {
-    return a < b ? a : b;  // minss semantics: b on NaN or equality
+    // minss is exactly "a < b ? a : b" (b on NaN or equality), and stays a
+    // single instruction at every optimisation level.
+    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(a), _mm_set_ss(b)));
 }

@@ -545,10 +545,41 @@ void checkAudio(const Edition& e, const Module& m)
     tearDownProcessor(p.get());
 }
 
+// Both editions loaded at once: two modules, each with its own paths
+// and its own classes.
+void checkBothLoaded()
+{
+    check::group("both editions loaded");
+    Module fx(windowsPath(fxModule.path));
+    Module fxpp(windowsPath(fxppModule.path));
+    if (!CHECK(fx.loaded() && fxpp.loaded()))
+        return;
+    CHECK(fx.factory() != fxpp.factory());
+    HMODULE a = GetModuleHandleA(fx.path().c_str());
+    HMODULE b = GetModuleHandleA(fxpp.path().c_str());
+    CHECK(a != b);
+    EntryState sa = entryStateOf(fx.path(), a);
+    EntryState sb = entryStateOf(fxpp.path(), b);
+    CHECK(sa.found && sb.found);
+    CHECK_EQ(sa.refs, 1);
+    CHECK_EQ(sb.refs, 1);
+    CHECK_EQ(sa.bindir, parentOf(fx.path()));
+    CHECK_EQ(sb.bindir, parentOf(fxpp.path()));
+    std::vector<ClassEntry> ca = fx.classes(), cb = fxpp.classes();
+    if (!CHECK(ca.size() == 2 && cb.size() == 2))
+        return;
+    for (int i = 0; i < 2; i++)
+        for (int j = 0; j < 2; j++)
+            CHECK(memcmp(ca[i].cid.bytes, cb[j].cid.bytes, 16) != 0);
+    Ref<IComponent> pa = fx.createProcessor(), pb = fxpp.createProcessor();
+    CHECK(pa.get() != nullptr && pb.get() != nullptr);
+}
+
 }  // namespace
 
 int main()
 {
+    checkBothLoaded();
     for (const Edition& e : editions) {
         checkPaths(e);
         Module m(windowsPath(e.file->bundle) + "\\Contents\\x86_64-win\\kx_example_" + e.file->edition +

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include "float_bits.h"
 
 namespace {
@@ -174,6 +176,23 @@ TEST(PluginReset, StateIsAZeroWhoseSignFollowsItsFactors) {
     });
     EXPECT_TRUE(std::signbit(make(48000, 1000, 1, 0).state));
     EXPECT_FALSE(std::signbit(make(8000, 20000, 1, 0).state));  // a1 > 0 here
+}
+
+// The processing call runs the engine with flush-to-zero and
+// denormals-are-zero; activation runs it in the host thread's mode. Both
+// must give the same coefficients.
+TEST(PluginReset, FlushToZeroModesChangeNoCoefficient) {
+    const unsigned saved = _mm_getcsr();
+    sweep([saved](float rate, float cutoff) {
+        for (const Pair& q : pairs) {
+            _mm_setcsr(saved & ~0x8040u);
+            const plugin ieee = make(rate, cutoff, q.input, q.lowpass);
+            _mm_setcsr(saved | 0x8040u);
+            const plugin flushed = make(rate, cutoff, q.input, q.lowpass);
+            _mm_setcsr(saved);
+            ASSERT_EQ(0, std::memcmp(&ieee, &flushed, sizeof ieee)) << rate << " " << cutoff;
+        }
+    });
 }
 
 TEST(PluginReset, RateZeroGivesNaNEverywhere) {

@@ -58,6 +58,18 @@ TEST(ValueToText, Cases) {
     for (const Case& c : cases) EXPECT_EQ(c.text, ascii(text(c.plain))) << c.plain;
 }
 
+// The place values are exact powers of ten below 10^23.
+TEST(ValueToText, PowersOfTenUpTo22) {
+    double p = 1.0;
+    for (int k = 0; k <= 22; ++k, p *= 10.0) {
+        EXPECT_EQ("1" + std::string(k, '0') + ".00", ascii(text(p))) << k;
+        EXPECT_EQ("-9" + std::string(k, '0') + ".00", ascii(text(-(10.0 * p - p)))) << k;
+        if (k <= 14) {
+            EXPECT_EQ("9" + std::string(k, '9') + ".00", ascii(text(10.0 * p - 1.0))) << k;
+        }
+    }
+}
+
 TEST(ValueToText, LongestTextsFillTheBufferExactly) {
     const double below = std::nextafter(1e123, 0.0);
     EXPECT_EQ(126u, text(below).size());

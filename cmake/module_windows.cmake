@@ -24,6 +24,6 @@ function(iir1_platform_module name edition)
   # Both forms: the bundle folder, which current hosts prefer, and the
   # older single file. Copy the content of one of the two folders into
   # %COMMONPROGRAMFILES%\VST3.
-  install(DIRECTORY ${bundle} DESTINATION vst3)
-  install(FILES $<TARGET_FILE:${name}> DESTINATION vst3-single-file)
+  install(DIRECTORY ${bundle} DESTINATION vst3 COMPONENT plugins)
+  install(FILES $<TARGET_FILE:${name}> DESTINATION vst3-single-file COMPONENT plugins)
 endfunction()

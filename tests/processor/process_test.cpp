@@ -53,6 +53,33 @@ TEST_P(Process, InPlaceGivesTheSameOutputAsSeparateBuffers)
     testhost::tearDownProcessor(other.get());
 }
 
+// Hosts re-run setup at many rates, odd ones included; each cycle must
+// filter at the new rate from rest, with finite, normal output even when
+// the cutoff lies far above half the rate.
+TEST_P(Process, SetupCyclesAtManyRates)
+{
+    activate();
+    IComponent* c = component.get();
+    const double rates[] = {22050, 32000, 44100, 48000, 88200, 96000, 192000, 384000,
+                            1234.5678, 12345.678, 123456.78, 1234567.8};
+    const Values settings[] = {{20000.0f, 1.0f, -1.0f}, {20.0f, 0.0f, 1.0f}, {1000.0f, 0.5f, 0.5f}};
+    const auto x = noise(512, 14);
+    for (double r : rates) {
+        for (const Values& v : settings) {
+            SCOPED_TRACE(::testing::Message() << r << " Hz, " << ::testing::PrintToString(v));
+            ASSERT_EQ(c->vtbl->setActive(c, 0), kResultOk);
+            ProcessSetup setup = {0, kSample32, 512, r};
+            ASSERT_EQ(processor->vtbl->setupProcessing(processor.get(), &setup), kResultOk);
+            ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+            Reference ref((float)r, applied(v));
+            const auto out = blockWith(x, v);
+            EXPECT_TRUE(sameSamples(out, ref.run(x)));
+            for (float y : out)
+                ASSERT_TRUE(std::isfinite(y) && (y == 0.0f || std::isnormal(y))) << y;
+        }
+    }
+}
+
 // A host's parameter changes object that records the floating-point
 // mode each time the processor asks it for its queues.
 struct ModeProbe {

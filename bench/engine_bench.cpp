@@ -1,7 +1,9 @@
 // plugin_process per sample and plugin_reset per call, each also given as
 // a ratio to the latency bound of the recursion (see latency_bound.h).
 //
-//   build/<dir>/bench/engine_bench --benchmark_repetitions=5
+//   cmake --preset release && cmake --build build/release --target engine_bench
+//   taskset -c 2 build/release/bench/engine_bench --benchmark_repetitions=10 \
+//       --benchmark_enable_random_interleaving=true
 //
 // The bound is timed in the same run, by the same clock, as BM_bound_chain:
 // three dependent adds per sample. After the usual output a markdown table

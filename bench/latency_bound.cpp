@@ -15,13 +15,17 @@ constexpr int runs = 15;
 #define IIR1_SIXTEEN(op) op op op op op op op op op op op op op op op op
 
 void addChain(float& acc, float step) {
+    float a = acc;
     for (int i = 0; i < chainsPerRun; ++i)
-        asm volatile(IIR1_SIXTEEN("addss %1, %0\n\t") : "+x"(acc) : "x"(step));
+        asm volatile(IIR1_SIXTEEN("addss %1, %0\n\t") : "+x"(a) : "x"(step));
+    acc = a;
 }
 
 void mulChain(float& acc, float factor) {
+    float a = acc;
     for (int i = 0; i < chainsPerRun; ++i)
-        asm volatile(IIR1_SIXTEEN("mulss %1, %0\n\t") : "+x"(acc) : "x"(factor));
+        asm volatile(IIR1_SIXTEEN("mulss %1, %0\n\t") : "+x"(a) : "x"(factor));
+    acc = a;
 }
 
 template <class Chain>
@@ -43,8 +47,10 @@ double bestNsPerOp(Chain chain, float start, float operand) {
 
 void threeAddsPerSample(float& acc, int samples) {
     const float step = 1e-30f;
+    float a = acc;  // a register, not memory, carries the chain
     for (int i = 0; i < samples; ++i)
-        asm volatile("addss %1, %0\n\taddss %1, %0\n\taddss %1, %0\n\t" : "+x"(acc) : "x"(step));
+        asm volatile("addss %1, %0\n\taddss %1, %0\n\taddss %1, %0\n\t" : "+x"(a) : "x"(step));
+    acc = a;
 }
 
 // Values that stay normal: 1 + tiny steps, and a factor of exactly 1.

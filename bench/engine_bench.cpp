@@ -2,8 +2,9 @@
 // a ratio to the latency bound of the recursion (see latency_bound.h).
 //
 //   cmake --preset release && cmake --build build/release --target engine_bench
-//   taskset -c 2 build/release/bench/engine_bench --benchmark_repetitions=10 \
-//       --benchmark_enable_random_interleaving=true
+//   taskset -c 2 build/release/bench/engine_bench
+//       --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+//   (one line; pinning to one core and interleaving keep other load out)
 //
 // The bound is timed in the same run, by the same clock, as BM_bound_chain:
 // three dependent adds per sample. After the usual output a markdown table

@@ -5,64 +5,31 @@ and reopened again with only the plug-in's own state to restore the values."""
 
 import math
 import os
-import shutil
 import struct
 
+import ardour_session
 import edition_identity
 import export_preset
 import scanner
-import session_xml
 import test_signal
 import tools
 import vst3_chunk
-import wavfile
+from reference import render_reference
 from sandbox import StepFailed, require_binary, run_test
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-LUA = os.path.join(HERE, "lua")
-SESSION = "S"
-# Plain values by parameter index: cutoff in Hz, input coefficient, lowpass coefficient.
+# Plain values by parameter index: cutoff in Hz, input coefficient, lowpass coefficient. None
+# is a default (1000, 1, 0), so a state that is lost cannot pass for one that came back.
 SETTINGS = {0: 2500.0, 1: 0.3, 2: -0.6}
-DEFAULTS = {0: 1000.0, 1: 1.0, 2: 0.0}
-
-
-def parse_params(output):
-    values = {}
-    for line in output.splitlines():
-        words = line.split()
-        if len(words) == 3 and words[0] == "PARAM":
-            values[int(words[1])] = float(words[2])
-    if sorted(values) != [0, 1, 2]:
-        raise StepFailed("Ardour did not report the three parameter values:\n" + output[-2000:])
-    return values
-
-
-def parse_block(output):
-    for line in output.splitlines():
-        if line.startswith("BLOCK "):
-            return int(line.split()[1])
-    raise StepFailed("Ardour did not report its block size")
+ODD_BLOCK = 173
 
 
 def f32(x):
     return struct.unpack("<f", struct.pack("<f", x))[0]
 
 
-def build_session(box, rate, signal):
-    folder = box.path(SESSION)
-    box.run("new-session", [box.tools.new_session, "-m", "1", "-s", str(rate), folder, SESSION],
-            60)
-    box.lua("make-track", os.path.join(LUA, "make_track.lua"), folder, SESSION, marker="TRACK_OK")
-    interchange = os.path.join(folder, "interchange")
-    names = os.listdir(interchange)
-    if len(names) != 1:
-        raise StepFailed("expected one folder in %s, found %r" % (interchange, names))
-    audio = os.path.join(interchange, names[0], "audiofiles")
-    os.makedirs(audio, exist_ok=True)
-    wavfile.write_float_wav(os.path.join(audio, "signal.wav"), rate, signal)
-    session_xml.add_region(os.path.join(folder, SESSION + ".ardour"), "T", "signal.wav",
-                           len(signal), rate)
-    return folder
+def close_to(a, b):
+    """Equal up to the float32 steps between a plain value and what the host shows."""
+    return math.isclose(a, b, rel_tol=1e-5, abs_tol=1e-6)
 
 
 def compare_samples(got, want, what):
@@ -77,11 +44,8 @@ def compare_samples(got, want, what):
     return problems
 
 
-def close_to(a, b):
-    return math.isclose(a, b, rel_tol=1e-5, abs_tol=1e-6)
-
-
 def check_state_bytes(comp, what):
+    """The processor's part of the chunk: three little-endian float32 plain values."""
     if len(comp) != 12:
         return ["%s: processor state of %d bytes, expected 12" % (what, len(comp))]
     values = struct.unpack("<3f", comp)
@@ -90,93 +54,74 @@ def check_state_bytes(comp, what):
 
 
 def check_values_back(before, after, what):
-    """A value restored through the 32-bit state equals the value before saving at float
+    """A value restored through the 32-bit state equals the one shown before saving, at float32
     precision."""
     return ["%s: parameter %d came back as %r, it was %r" % (what, i, after[i], before[i])
             for i in range(3) if f32(after[i]) != f32(before[i])]
-
-
-def reopen(box, saved_folder, tag, strip):
-    folder = box.path(tag, SESSION)
-    shutil.copytree(saved_folder, folder)
-    session_file = os.path.join(folder, SESSION + ".ardour")
-    if strip:
-        if vst3_chunk.remove_stored_values(session_file) < 3:
-            raise StepFailed("%s: the saved session held no per-parameter values to remove" % tag)
-        if vst3_chunk.stored_values(session_file):
-            raise StepFailed("%s: per-parameter values left after removing them" % tag)
-    out = box.lua(tag, os.path.join(LUA, "reopen.lua"), folder, SESSION, marker="REOPEN_OK")
-    return parse_params(out), vst3_chunk.read_chunk(session_file)
 
 
 def run(box, args):
     require_binary(args.render, "the reference renderer", "build the target iir1_render")
     identity = edition_identity.read_identity(args.edition[2])
     rate = args.rate
-    problems = []
 
     # Ardour only reads the scanner's cache: scan the copy it will load.
     bundle = box.add_bundle(args.edition[1])
-    problems += scanner.check_entry(scanner.scan(box, bundle), identity)
+    problems = scanner.check_entry(scanner.scan(box, bundle), identity)
     if problems:
         raise StepFailed("\n".join(problems))
     module = os.path.join(bundle, "Contents", "x86_64-linux",
                           os.path.basename(bundle)[:-len(".vst3")] + ".so")
 
     signal = test_signal.make_signal(rate)
-    folder = build_session(box, rate, signal)
+    folder = ardour_session.build(box, rate, signal)
     preset = export_preset.install(box.config)
 
-    # Export two cycles more than the signal (a short export comes out empty), then compare
-    # everything Ardour wrote, the filter's ring-out included.
+    # Export well beyond the signal (an export shorter than a cycle comes out empty) and
+    # compare all of it, the filter's ring-out included.
     length = len(signal) + 2 * 8192
-    out = box.lua("render", os.path.join(LUA, "render.lua"), folder, SESSION, box.path("export"),
-                  "out", preset, length, identity["name"],
-                  *["%d=%r" % kv for kv in sorted(SETTINGS.items())], marker="RENDER_OK")
-    block = parse_block(out)
-    values = parse_params(out)
+    block, values, exported = ardour_session.render(box, folder, rate, identity["name"], SETTINGS,
+                                                    preset, length)
+    print("export: %d samples at %d Hz, block %d, parameters %r" % (len(exported), rate, block, values))
     problems += ["Ardour shows parameter %d as %r after setting %r" % (i, values[i], SETTINGS[i])
                  for i in range(3) if not close_to(values[i], SETTINGS[i])]
+    if len(exported) != length:
+        raise StepFailed("the export holds %d samples, %d were asked for" % (len(exported), length))
+    padded = signal + [0.0] * (length - len(signal))
 
-    exported_rate, channels, data = wavfile.read_float_wav(box.path("export", "out.wav"))
-    if exported_rate != rate or channels != 1:
-        raise StepFailed("export is %d Hz, %d channels; expected %d Hz mono"
-                         % (exported_rate, channels, rate))
-    exported = test_signal.from_bytes(data)
-    if len(exported) < len(signal):
-        raise StepFailed("export holds %d samples, fewer than the %d of the signal"
-                         % (len(exported), len(signal)))
-    padded = signal + [0.0] * (len(exported) - len(signal))
-    with open(box.path("input.f32"), "wb") as f:
-        f.write(test_signal.to_bytes(padded))
-    box.run("reference", [args.render, "--module", module, "--rate", str(rate),
-                          "--block", str(block)]
-            + sum((["--set", "%d=%r" % kv] for kv in sorted(SETTINGS.items())), [])
-            + [box.path("input.f32"), box.path("reference.f32")], 60)
-    with open(box.path("reference.f32"), "rb") as f:
-        reference = test_signal.from_bytes(f.read())
-    problems += compare_samples(exported, reference, "Ardour's export against the reference")
+    # Without a parameter change during the signal the output does not depend on how it is cut
+    # into blocks: Ardour's cycle and an odd one give the same samples.
+    expected = render_reference(box, args.render, module, rate, SETTINGS, padded, block)
+    problems += compare_samples(exported, expected, "Ardour's export against the reference")
+    problems += compare_samples(
+        render_reference(box, args.render, module, rate, SETTINGS, padded, ODD_BLOCK), expected,
+        "the reference in blocks of %d against blocks of %d" % (ODD_BLOCK, block))
     if not compare_samples(exported, padded, "unfiltered"):
         problems.append("the export equals the unfiltered signal: the plug-in did nothing")
-    print("export: %d samples at %d Hz, block %d, parameters %r" % (len(exported), rate, block, values))
 
-    # State: the chunk Ardour saved, then two reopenings.
-    session_file = os.path.join(folder, SESSION + ".ardour")
-    first = vst3_chunk.read_chunk(session_file)
+    # The state Ardour saved with the session.
+    saved = ardour_session.session_file(folder)
+    first = vst3_chunk.read_chunk(saved)
     if first.get("class-id") != identity["uid"]:
-        problems.append("chunk names class %r, expected %r" % (first.get("class-id"), identity["uid"]))
+        problems.append("the chunk names class %r, expected %r"
+                        % (first.get("class-id"), identity["uid"]))
     comp = first.get("Comp", b"")
     problems += check_state_bytes(comp, "saved session")
-    print("saved processor state: %s %r" % (comp.hex(), struct.unpack("<3f", comp) if len(comp) == 12 else None))
-    print("stored per-parameter values: %r" % vst3_chunk.stored_values(session_file))
+    print("saved processor state %s, per-parameter values %r"
+          % (comp.hex(), vst3_chunk.stored_values(saved)))
 
-    for tag, strip in (("reopen", False), ("reopen-chunk-only", True)):
-        after, chunk = reopen(box, folder, tag, strip)
-        print("%s: parameters %r, processor state %s" % (tag, after, chunk.get("Comp", b"").hex()))
+    # Reopened in new processes: as saved, and with the chunk as the only way back. Each time
+    # the values, the state saved again and the sound are those of the first session.
+    for tag, chunk_only in (("reopen", False), ("reopen-chunk-only", True)):
+        after, chunk, audio = ardour_session.reopen(box, folder, tag, rate, chunk_only, preset,
+                                                    length)
+        again = chunk.get("Comp", b"")
+        print("%s: parameters %r, processor state %s" % (tag, after, again.hex()))
         problems += check_values_back(values, after, tag)
-        if chunk.get("Comp") != comp:
+        if again != comp:
             problems.append("%s: processor state saved after reopening is %s, first saved %s"
-                            % (tag, chunk.get("Comp", b"").hex(), comp.hex()))
+                            % (tag, again.hex(), comp.hex()))
+        problems += compare_samples(audio, expected, "%s: export against the reference" % tag)
 
     if problems:
         raise StepFailed("\n".join(problems))

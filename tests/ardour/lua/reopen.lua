@@ -1,25 +1,23 @@
--- Opens a saved session, lets the engine run a few cycles, prints the plug-in's three values
--- as Ardour reads them back and saves the session again.
--- Arguments: session folder, session name.
-local dir, name = arg[1], arg[2]
+-- Opens a saved session in a new process, lets the engine run, prints the plug-in's three
+-- values as Ardour reads them back, exports again when asked, and saves the session.
+-- Arguments: session folder, session name, and optionally export folder, export name,
+-- export preset id, export length in samples.
+local common = dofile(debug.getinfo(1, "S").source:sub(2):match("^(.*/)") .. "session_common.lua")
+local dir, name, out_dir, out_name, preset, length = table.unpack(arg, 1, 6)
 
-local cfg = ARDOUR.config()
-cfg:set_denormal_model(ARDOUR.DenormalModel.DenormalNone)
-cfg:set_buffering_preset(ARDOUR.BufferingPreset.Custom)
-cfg:set_audio_playback_buffer_seconds(30)
-
+common.configure()
 local s = assert(load_session(dir, name), "cannot load the session")
 local t = assert(s:route_by_name("T"), "no track T")
 local proc = t:nth_plugin(0)
 assert(not proc:isnil(), "the plug-in did not come back on track T")
 print("PLUGIN " .. proc:display_name())
+common.connect_to_master(t)
+common.check_transparent(s, t)
 
--- Restored values reach the processor in its next cycles.
-assert(ARDOUR.LuaAPI.wait_for_process_callback(8, 5000), "the engine does not run")
-for i = 0, 2 do
-  local value, ok = ARDOUR.LuaAPI.get_processor_param(proc, i, true)
-  print(string.format("PARAM %d %.17g", i, value))
+common.run_cycles()
+common.print_params(proc)
+if out_dir then
+  common.export(s, out_dir, out_name, preset, length)
 end
-s:save_state("", false, false, false, false, false)
-close_session()
+common.save_and_close(s)
 print("REOPEN_OK")

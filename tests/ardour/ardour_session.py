@@ -1,0 +1,90 @@
+"""Driving one Ardour session through its life: made, given a track and a region, the plug-in
+put on and exported, saved, and reopened in new processes."""
+
+import os
+import shutil
+
+import session_xml
+import test_signal
+import vst3_chunk
+import wavfile
+from sandbox import StepFailed
+
+LUA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lua")
+SESSION = "S"
+
+
+def _parse_params(output):
+    values = {}
+    for line in output.splitlines():
+        words = line.split()
+        if len(words) == 3 and words[0] == "PARAM":
+            values[int(words[1])] = float(words[2])
+    if sorted(values) != [0, 1, 2]:
+        raise StepFailed("Ardour did not report the three parameter values:\n" + output[-2000:])
+    return values
+
+
+def _parse_block(output):
+    for line in output.splitlines():
+        if line.startswith("BLOCK "):
+            return int(line.split()[1])
+    raise StepFailed("Ardour did not report its block size")
+
+
+def read_export(path, rate):
+    exported_rate, channels, data = wavfile.read_float_wav(path)
+    if exported_rate != rate or channels != 1:
+        raise StepFailed("%s is %d Hz, %d channels; expected %d Hz mono"
+                         % (path, exported_rate, channels, rate))
+    return test_signal.from_bytes(data)
+
+
+def session_file(folder):
+    return os.path.join(folder, SESSION + ".ardour")
+
+
+def build(box, rate, signal):
+    """A session with a mono master and the track T playing signal from position 0."""
+    folder = box.path(SESSION)
+    box.run("new-session", [box.tools.new_session, "-m", "1", "-s", str(rate), folder, SESSION],
+            60)
+    box.lua("make-track", os.path.join(LUA, "make_track.lua"), folder, SESSION, marker="TRACK_OK")
+    interchange = os.path.join(folder, "interchange")
+    names = os.listdir(interchange)
+    if len(names) != 1:
+        raise StepFailed("expected one folder in %s, found %r" % (interchange, names))
+    audio = os.path.join(interchange, names[0], "audiofiles")
+    os.makedirs(audio, exist_ok=True)
+    wavfile.write_float_wav(os.path.join(audio, "signal.wav"), rate, signal)
+    session_xml.add_region(session_file(folder), "T", "signal.wav", len(signal), rate)
+    return folder
+
+
+def render(box, folder, rate, plugin_name, settings, preset, length):
+    """Puts the plug-in on T with the plain settings, exports length samples and saves.
+    Returns Ardour's block size, the values it shows and the exported samples."""
+    out_dir = box.path("export")
+    out = box.lua("render", os.path.join(LUA, "render.lua"), folder, SESSION, out_dir, "out",
+                  preset, length, plugin_name,
+                  *["%d=%r" % kv for kv in sorted(settings.items())], marker="RENDER_OK")
+    return (_parse_block(out), _parse_params(out),
+            read_export(os.path.join(out_dir, "out.wav"), rate))
+
+
+def reopen(box, saved_folder, tag, rate, chunk_only, preset, length):
+    """Copies the saved session, with chunk_only also without Ardour's per-parameter values,
+    opens it in a new process that exports again and saves. Returns the values Ardour shows,
+    the chunk it saved and the exported samples."""
+    folder = box.path(tag, SESSION)
+    shutil.copytree(saved_folder, folder)
+    if chunk_only:
+        if vst3_chunk.remove_stored_values(session_file(folder)) < 3:
+            raise StepFailed("%s: the saved session held no per-parameter values to remove" % tag)
+        if vst3_chunk.stored_values(session_file(folder)):
+            raise StepFailed("%s: per-parameter values left after removing them" % tag)
+    out_dir = box.path(tag, "export")
+    out = box.lua(tag, os.path.join(LUA, "reopen.lua"), folder, SESSION, out_dir, "out",
+                  preset, length, marker="REOPEN_OK")
+    return (_parse_params(out), vst3_chunk.read_chunk(session_file(folder)),
+            read_export(os.path.join(out_dir, "out.wav"), rate))

@@ -10,9 +10,13 @@ constexpr TChar unitMinus = 0x2D;
 constexpr TChar unitStop = 0x2E;
 constexpr TChar unitZero = 0x30;
 
-// From this magnitude on the integer digits would no longer fit into a
-// String128 (123 digits plus sign, full stop, two digits and terminator).
+// From this magnitude on the text would not fit into a String128 (and from
+// infinity on the place-value search would not end). Below it the search
+// stops after at most 123 steps of x10, since the place value it reaches
+// there lies above the double 1e123, and the digit loop takes one digit per
+// step: sign, 123 digits, full stop, two digits and terminator make 128.
 constexpr double textMagnitudeLimit = 1e123;
+constexpr double largestFinite = 1.7976931348623157e308;
 
 // Truncate toward zero to int32 (saturating, NaN gives 0, so the
 // conversion is always defined), then keep the low 8 bits as signed.
@@ -41,8 +45,8 @@ bool isDigit(TChar c) { return (uint16_t)(c - unitZero) <= 9; }
 void parameterValueToText(double plain, TChar* string) {
     double v = plain;
     if (v != v) return writeFixed("nan", string);
-    if (v >= textMagnitudeLimit) return writeFixed(v > 1.7976931348623157e308 ? "inf" : "huge", string);
-    if (v <= -textMagnitudeLimit) return writeFixed(v < -1.7976931348623157e308 ? "-inf" : "-huge", string);
+    if (v >= textMagnitudeLimit) return writeFixed(v > largestFinite ? "inf" : "huge", string);
+    if (v <= -textMagnitudeLimit) return writeFixed(v < -largestFinite ? "-inf" : "-huge", string);
 
     int p = 0;
     if (0 > v) {

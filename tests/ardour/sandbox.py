@@ -93,8 +93,8 @@ class Sandbox:
                 step, code, "" if not marker or code else ", no " + marker, _tail(log)))
         return text
 
-    def lua(self, step, script, *args, timeout=90, marker=None):
-        return self.run(step, [self.tools.lua, script] + [str(a) for a in args], timeout,
+    def lua(self, step, script, *args, timeout=60, marker=None):
+        return self.run(step, [self.tools.lua, "-X", script] + [str(a) for a in args], timeout,
                         marker=marker)
 
     def remove(self):

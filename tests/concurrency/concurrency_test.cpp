@@ -87,6 +87,11 @@ Outcome runSideBySide(IComponent* component, IAudioProcessor* processor, uint64 
         if (missCounter && o.missesAtFirstSight < 0 && missCounter() > 0)
             o.missesAtFirstSight = blocks.load();
     }
+    // Past a missed try the audio thread must carry on; if it waited for
+    // the lock instead, this would not return (and the test times out).
+    if (o.missesAtFirstSight >= 0)
+        while (blocks.load() <= o.missesAtFirstSight)
+            std::this_thread::yield();
     stop = true;
     audio.join();
     o.blocks = blocks.load();

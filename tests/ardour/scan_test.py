@@ -1,24 +1,55 @@
 """Ardour's VST3 scanner lists each edition as its own mono audio effect, with the names,
 vendor and category the factory gives, and the two with different class ids; one Ardour
-session then loads both side by side."""
+session then loads both side by side, and for each the defaults Ardour shows (from the
+controller) are those the processor saves."""
 
+import math
 import os
+import struct
 
 import edition_identity
 import scanner
 import tools
+import vst3_chunk
 from sandbox import StepFailed, run_test
 
 LUA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lua")
+# Cutoff 1000 Hz, input coefficient 1, lowpass coefficient 0: the processor's saved defaults.
+DEFAULT_STATE = bytes.fromhex("00007a44" "0000803f" "00000000")
 
 
 def loaded_side_by_side(box, names):
-    """Both editions in one session: the plug-ins Ardour created, as (uid, inputs, outputs, name)."""
+    """Both editions in one session. Returns the plug-ins Ardour created as
+    (uid, inputs, outputs, name), the values it shows for each, and the saved chunks."""
     folder = box.path("S")
     box.run("new-session", [box.tools.new_session, "-m", "1", "-s", "48000", folder, "S"], 60)
     out = box.lua("both-editions", os.path.join(LUA, "both_editions.lua"), folder, "S", *names,
                   marker="BOTH_OK")
-    return [tuple(line.split(" ", 4)[1:]) for line in out.splitlines() if line.startswith("PLUGIN ")]
+    plugins, shown = [], []
+    for line in out.splitlines():
+        if line.startswith("PLUGIN "):
+            plugins.append(tuple(line.split(" ", 4)[1:]))
+            shown.append([])
+        elif line.startswith("PARAM ") and shown:
+            shown[-1].append(float(line.split()[2]))
+    return plugins, shown, vst3_chunk.read_chunks(os.path.join(folder, "S.ardour"))
+
+
+def check_defaults(uid, shown, chunk):
+    """Ardour never sends the controller's defaults to the processor, so the two must agree."""
+    comp = chunk.get("Comp", b"")
+    problems = []
+    if comp != DEFAULT_STATE:
+        problems.append("%s: untouched processor saves %s, expected %s"
+                        % (uid, comp.hex(), DEFAULT_STATE.hex()))
+    # Ardour keeps normalized values as float32: what it shows lies within that step of the
+    # controller's value (1000 Hz shows as 1000.00006).
+    saved = struct.unpack("<3f", comp) if len(comp) == 12 else ()
+    if len(saved) != len(shown) or not all(math.isclose(a, b, rel_tol=1e-6, abs_tol=1e-7)
+                                           for a, b in zip(shown, saved)):
+        problems.append("%s: Ardour shows %r from the controller, the processor saves %r"
+                        % (uid, shown, saved))
+    return problems
 
 
 def main():
@@ -41,11 +72,18 @@ def main():
         if problems:
             raise StepFailed("\n".join(problems))
 
-        loaded = loaded_side_by_side(box, [i["name"] for i in identities])
-        print("loaded together: %r" % loaded)
+        loaded, shown, chunks = loaded_side_by_side(box, [i["name"] for i in identities])
+        print("loaded together: %r, showing %r" % (loaded, shown))
         want = [(i["uid"], "1", "1", i["name"]) for i in identities]
         if loaded != want:
             raise StepFailed("one session made %r of the editions, expected %r" % (loaded, want))
+        if [uid for uid, _ in chunks] != uids:
+            raise StepFailed("the session saved chunks for %r, expected %r"
+                             % ([uid for uid, _ in chunks], uids))
+        for (uid, chunk), values in zip(chunks, shown):
+            problems += check_defaults(uid, values, chunk)
+        if problems:
+            raise StepFailed("\n".join(problems))
 
     run_test(lambda: tools.Tools(args), "scan", body, args.keep)
 

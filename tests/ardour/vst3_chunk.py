@@ -5,20 +5,34 @@ import struct
 import xml.etree.ElementTree as ET
 
 
+def _plugin_processors(root):
+    return [p for p in root.iter("Processor") if p.get("type") == "vst3"]
+
+
 def _plugin_processor(root):
-    found = [p for p in root.iter("Processor") if p.get("type") == "vst3"]
+    found = _plugin_processors(root)
     if len(found) != 1:
         raise LookupError("%d VST3 processors in the session, expected 1" % len(found))
     return found[0]
 
 
-def read_chunk(session_file):
-    """Returns the sections of the saved chunk as a dict: 'Comp' (the processor's state) and,
-    when the controller saved anything, 'Cont'."""
-    node = _plugin_processor(ET.parse(session_file).getroot()).find("vst3/chunk")
+def _sections(processor):
+    node = processor.find("vst3/chunk")
     if node is None or not (node.text or "").strip():
-        raise LookupError("the plug-in has no saved chunk")
+        raise LookupError("plug-in %s has no saved chunk" % processor.get("unique-id"))
     return parse_chunk(base64.b64decode(node.text))
+
+
+def read_chunk(session_file):
+    """The sections of the one plug-in's saved chunk as a dict: 'Comp' (the processor's state)
+    and, when the controller saved anything, 'Cont'."""
+    return _sections(_plugin_processor(ET.parse(session_file).getroot()))
+
+
+def read_chunks(session_file):
+    """The sections of every VST3 plug-in's chunk, in the session's order, with its unique id."""
+    return [(p.get("unique-id"), _sections(p))
+            for p in _plugin_processors(ET.parse(session_file).getroot())]
 
 
 def parse_chunk(blob):

@@ -24,8 +24,13 @@ static uint32 controllerAddRef(controller* self) { return ++self->refCount; }
 static uint32 controllerRelease(controller* self)
 {
     uint32 count = --self->refCount;
-    if (count == 0)
+    if (count == 0) {
+        // The reference taken in setComponentHandler is ours to give back,
+        // or the host's handler would never be freed.
+        if (self->componentHandler)
+            self->componentHandler->vtbl->release(self->componentHandler);
         free(self);
+    }
     return count;
 }
 

@@ -318,6 +318,20 @@ TEST_P(Controller, HoldsOneReferenceOnTheComponentHandler)
     EXPECT_EQ(a.held(), 0);
 }
 
+TEST_P(Controller, LastReleaseGivesBackAHandlerStillHeld)
+{
+    testhost::ComponentHandler a;
+    EXPECT_EQ(ec->vtbl->setComponentHandler(ec, a.handler()), kResultOk);
+    auto midi = testhost::query<IMidiMapping>(ec, iidIMidiMapping);
+    ASSERT_TRUE(midi);
+    ec->vtbl->terminate(ec);
+    controller.reset();
+    EXPECT_EQ(a.held(), 1);  // the query's reference still keeps the record
+    midi.reset();
+    EXPECT_EQ(a.held(), 0);
+    EXPECT_EQ(a.releases, 1);
+}
+
 TEST_P(Controller, NoViewNoMidiNoStateOfItsOwn)
 {
     for (const char* name : {"editor", "", "anything"})

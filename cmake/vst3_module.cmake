@@ -10,7 +10,13 @@ endif()
 
 function(iir1_add_module edition)
   set(name kx_example_${edition}_iir1)
-  add_library(${name} SHARED ${IIR1_VST3_SOURCES})
+  # A Mach-O bundle on macOS (what a .vst3 executable is), a shared
+  # library (.so, .dll) elsewhere.
+  if(APPLE)
+    add_library(${name} MODULE ${IIR1_VST3_SOURCES})
+  else()
+    add_library(${name} SHARED ${IIR1_VST3_SOURCES})
+  endif()
   target_include_directories(${name} PRIVATE
     ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/vst3 ${PROJECT_SOURCE_DIR}/vst3/entry
     ${PROJECT_SOURCE_DIR}/editions/${edition})

@@ -30,17 +30,23 @@ bool parseNumber(const char* text, double* out)
     return end != text && *end == 0;
 }
 
+// The whole file as float32 samples; a length that is no multiple of 4 is refused.
 bool readFloats(const char* path, std::vector<float>* out)
 {
     FILE* f = std::fopen(path, "rb");
     if (!f)
         return false;
-    float chunk[4096];
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[16384];
     size_t n;
-    while ((n = std::fread(chunk, sizeof(float), 4096, f)) > 0)
-        out->insert(out->end(), chunk, chunk + n);
-    bool ok = !std::ferror(f);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    bool ok = !std::ferror(f) && bytes.size() % sizeof(float) == 0;
     std::fclose(f);
+    if (ok) {
+        out->resize(bytes.size() / sizeof(float));
+        std::memcpy(out->data(), bytes.data(), bytes.size());
+    }
     return ok;
 }
 
@@ -98,7 +104,7 @@ int main(int argc, char** argv)
         return usage("need --module, --rate, an input and an output file");
 
     if (!readFloats(files[0], &job.signal)) {
-        std::fprintf(stderr, "iir1_render: cannot read %s\n", files[0]);
+        std::fprintf(stderr, "iir1_render: cannot read %s as float32 samples\n", files[0]);
         return 1;
     }
     std::string error;

@@ -5,6 +5,7 @@
 
 #include "controller.h"
 #include "parameters.h"
+#include "state_format.h"
 #include "state_read.h"
 
 // The data-index entry of an id, or null when it is none of the three.
@@ -23,14 +24,6 @@ static double clampToEntry(double value, const parameterInDataEntry* entry)
         return entry->minimum;
     if (value > entry->maximum)
         return entry->maximum;
-    return value;
-}
-
-static float floatFromLittleEndian(const uint8* p)
-{
-    uint32 bits = (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16 | (uint32)p[3] << 24;
-    float value;
-    memcpy(&value, &bits, sizeof value);
     return value;
 }
 
@@ -63,23 +56,13 @@ tresult controllerSetComponentState(IEditController* editController, IBStream* s
     int64 length = 0;
     if (!stateRead(stream, &bytes, &length))
         return kResultFalse;
-    if (length < 12) {
-        free(bytes);
-        return kResultFalse;
-    }
-
     float values[parameterCount];
-    for (int i = 0; i < parameterCount; i++) {
-        values[i] = floatFromLittleEndian(bytes + 4 * i);
-        if (values[i] != values[i]) {
-            free(bytes);
-            return kResultFalse;
-        }
-    }
+    const bool accepted = length >= stateSize && stateDecode(bytes, values);
+    free(bytes);
+    if (!accepted)
+        return kResultFalse;
     for (int i = 0; i < parameterCount; i++)
         self->parameters[i] = clampToEntry((double)values[i], &parameterInData[i]);
-
-    free(bytes);
     return kResultOk;
 }
 

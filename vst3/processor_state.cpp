@@ -2,30 +2,12 @@
 // coefficient, lowpass coefficient), 12 bytes, nothing else. The lock is
 // held only for the few loads and stores; streams and heap stay outside.
 #include <stdlib.h>
-#include <string.h>
 
 #include "parameters.h"
 #include "processor.h"
+#include "state_format.h"
 #include "state_read.h"
 #include "sync_lock.h"
-
-static const int64 stateSize = 12;
-
-static float floatFromLittleEndian(const uint8* p)
-{
-    uint32 bits = (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16 | (uint32)p[3] << 24;
-    float value;
-    memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-static void floatToLittleEndian(float value, uint8* p)
-{
-    uint32 bits;
-    memcpy(&bits, &value, sizeof bits);
-    for (int i = 0; i < 4; i++)
-        p[i] = (uint8)(bits >> (8 * i));
-}
 
 static float clampToEntry(float value, const parameterInDataEntry* entry)
 {
@@ -52,13 +34,10 @@ tresult pluginSetState(IComponent* component, IBStream* stream)
     }
 
     float values[parameterCount];
-    for (int i = 0; i < parameterCount; i++) {
-        values[i] = floatFromLittleEndian(bytes + 4 * i);
-        if (values[i] != values[i]) {
-            free(bytes);
-            return kResultFalse;
-        }
-    }
+    const bool accepted = stateDecode(bytes, values);
+    free(bytes);
+    if (!accepted)
+        return kResultFalse;
 
     syncLockAcquire(&self->syncLock);
     self->synced = 0;
@@ -66,8 +45,6 @@ tresult pluginSetState(IComponent* component, IBStream* stream)
         self->stateValues[i] = clampToEntry(values[i], &parameterInData[i]);
     self->stateLoaded = 1;
     syncLockRelease(&self->syncLock);
-
-    free(bytes);
     return kResultOk;
 }
 
@@ -86,8 +63,7 @@ tresult pluginGetState(IComponent* component, IBStream* stream)
     // arrived while we held it.
     syncLockAcquire(&self->syncLock);
     self->synced = 0;
-    for (int i = 0; i < parameterCount; i++)
-        floatToLittleEndian(self->stateValues[i], bytes + 4 * i);
+    stateEncode(self->stateValues, bytes);
     syncLockRelease(&self->syncLock);
 
     int32 written = 0;

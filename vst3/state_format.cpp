@@ -1,0 +1,25 @@
+#include "state_format.h"
+
+#include <string.h>
+
+bool stateDecode(const uint8* bytes, float values[parameterCount])
+{
+    bool allNumbers = true;
+    for (int i = 0; i < parameterCount; i++) {
+        const uint8* p = bytes + 4 * i;
+        uint32 bits = (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16 | (uint32)p[3] << 24;
+        memcpy(&values[i], &bits, sizeof bits);
+        allNumbers = allNumbers && values[i] == values[i];
+    }
+    return allNumbers;
+}
+
+void stateEncode(const float values[parameterCount], uint8* bytes)
+{
+    for (int i = 0; i < parameterCount; i++) {
+        uint32 bits;
+        memcpy(&bits, &values[i], sizeof bits);
+        for (int k = 0; k < 4; k++)
+            bytes[4 * i + k] = (uint8)(bits >> (8 * k));
+    }
+}

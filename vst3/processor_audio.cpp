@@ -21,8 +21,10 @@ tresult pluginSetBusArrangements(IAudioProcessor*, SpeakerArrangement* inputs, i
 
 tresult pluginGetBusArrangement(IAudioProcessor*, BusDirection dir, int32 index, SpeakerArrangement* arr)
 {
-    if ((dir != kInput && dir != kOutput) || index != 0 || !arr)
+    if ((dir != kInput && dir != kOutput) || index != 0)
         return kInvalidArgument;
+    if (!arr)
+        return kResultFalse;
     *arr = kSpeakerM;
     return kResultOk;
 }
@@ -110,9 +112,9 @@ tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
         return kResultOk;
 
     // FTZ first, then DAZ, each by read-modify-write.
-    uint32 before = _mm_getcsr();
-    uint32 ftz = before & mxcsrFlushToZero;
-    uint32 daz = before & mxcsrDenormalsAreZero;
+    uint32 callerCsr = _mm_getcsr();
+    uint32 ftz = callerCsr & mxcsrFlushToZero;
+    uint32 daz = callerCsr & mxcsrDenormalsAreZero;
     _mm_setcsr(_mm_getcsr() | mxcsrFlushToZero);
     _mm_setcsr(_mm_getcsr() | mxcsrDenormalsAreZero);
 

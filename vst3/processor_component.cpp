@@ -81,8 +81,10 @@ int32 pluginGetBusCount(IComponent*, MediaType type, BusDirection dir)
 tresult pluginGetBusInfo(IComponent*, MediaType type, BusDirection dir, int32 index, BusInfo* bus)
 {
     const BusInfo* info = audioBus(type, dir, index);
-    if (!info || !bus)
+    if (!info)
         return kInvalidArgument;
+    if (!bus)
+        return kResultFalse;
     memcpy(bus, info, sizeof(BusInfo));
     return kResultOk;
 }

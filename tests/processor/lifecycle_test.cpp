@@ -116,7 +116,9 @@ TEST_P(Lifecycle, BusQueriesOutOfRangeAreRefusedUntouched)
         EXPECT_EQ(std::memcmp(&info, &before, sizeof info), 0);
         EXPECT_EQ(component->vtbl->activateBus(component.get(), b.type, b.dir, b.index, 1), kInvalidArgument);
     }
-    EXPECT_EQ(component->vtbl->getBusInfo(component.get(), kAudio, kInput, 0, nullptr), kInvalidArgument);
+    // A null record for a bus that exists is a refusal like any null out-pointer.
+    EXPECT_EQ(component->vtbl->getBusInfo(component.get(), kAudio, kInput, 0, nullptr), kResultFalse);
+    EXPECT_EQ(component->vtbl->getBusInfo(component.get(), kAudio, kOutput, 1, nullptr), kInvalidArgument);
 }
 
 TEST_P(Lifecycle, OnlyMonoToMonoArrangementIsAccepted)
@@ -148,7 +150,8 @@ TEST_P(Lifecycle, BusArrangementIsMonoOnBothBusesOnly)
         EXPECT_EQ(processor->vtbl->getBusArrangement(processor.get(), b.dir, b.index, &arr), kInvalidArgument);
         EXPECT_EQ(arr, 12345u);
     }
-    EXPECT_EQ(processor->vtbl->getBusArrangement(processor.get(), kInput, 0, nullptr), kInvalidArgument);
+    EXPECT_EQ(processor->vtbl->getBusArrangement(processor.get(), kInput, 0, nullptr), kResultFalse);
+    EXPECT_EQ(processor->vtbl->getBusArrangement(processor.get(), kInput, 1, nullptr), kInvalidArgument);
 }
 
 // setActive(true) fixes whether both buses were on; silence otherwise.

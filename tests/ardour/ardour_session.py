@@ -45,11 +45,13 @@ def session_file(folder):
 
 
 def build(box, rate, signal):
-    """A session with a mono master and the track T playing signal from position 0."""
-    folder = box.path(SESSION)
+    """A session with a mono master and the track T playing signal from position 0. Returns
+    its folder and the engine's block size."""
+    folder = box.path("built", SESSION)
     box.run("new-session", [box.tools.new_session, "-m", "1", "-s", str(rate), folder, SESSION],
             60)
-    box.lua("make-track", os.path.join(LUA, "make_track.lua"), folder, SESSION, marker="TRACK_OK")
+    out = box.lua("make-track", os.path.join(LUA, "make_track.lua"), folder, SESSION,
+                  marker="TRACK_OK")
     interchange = os.path.join(folder, "interchange")
     names = os.listdir(interchange)
     if len(names) != 1:
@@ -58,17 +60,20 @@ def build(box, rate, signal):
     os.makedirs(audio, exist_ok=True)
     wavfile.write_float_wav(os.path.join(audio, "signal.wav"), rate, signal)
     session_xml.add_region(session_file(folder), "T", "signal.wav", len(signal), rate)
-    return folder
+    return folder, _parse_block(out)
 
 
-def render(box, folder, rate, plugin_name, settings, preset, length):
-    """Puts the plug-in on T with the plain settings, exports length samples and saves.
-    Returns Ardour's block size, the values it shows and the exported samples."""
-    out_dir = box.path("export")
-    out = box.lua("render", os.path.join(LUA, "render.lua"), folder, SESSION, out_dir, "out",
+def render(box, built_folder, tag, rate, plugin_name, settings, preset, length):
+    """On a copy of the built session: puts the plug-in on T with the plain settings, exports
+    length samples and saves. Returns the session folder, Ardour's block size, the values it
+    shows and the exported samples."""
+    folder = box.path(tag, SESSION)
+    shutil.copytree(built_folder, folder)
+    out_dir = box.path(tag, "export")
+    out = box.lua(tag, os.path.join(LUA, "render.lua"), folder, SESSION, out_dir, "out",
                   preset, length, plugin_name,
                   *["%d=%r" % kv for kv in sorted(settings.items())], marker="RENDER_OK")
-    return (_parse_block(out), _parse_params(out),
+    return (folder, _parse_block(out), _parse_params(out),
             read_export(os.path.join(out_dir, "out.wav"), rate))
 
 

@@ -21,6 +21,11 @@ from sandbox import StepFailed, require_binary, run_test
 # is a default (1000, 1, 0), so a state that is lost cannot pass for one that came back.
 SETTINGS = {0: 2500.0, 1: 0.3, 2: -0.6}
 ODD_BLOCK = 173
+# Under heavy load Ardour has, rarely, exported a reopened session a few samples late, every
+# sample otherwise right (seen: 16 samples, with fifteen Ardour processes at once). The
+# plug-in reports no latency and keeps no delay line, so a pure shift is Ardour's alignment
+# of the export: such a step runs once more and fails the test only if it shifts again.
+MAX_SHIFT = 4096
 
 
 def f32(x):
@@ -42,6 +47,35 @@ def compare_samples(got, want, what):
         shown = ", ".join("[%d] %r vs %r" % (i, got[i], want[i]) for i in bad[:5])
         problems.append("%s: %d of %d samples differ, first %s" % (what, len(bad), len(want), shown))
     return problems
+
+
+def shift_between(got, want):
+    """k when got is want moved k samples later (k < 0: earlier), every sample otherwise equal;
+    None when got is no such copy of want."""
+    def first(x):
+        return next((i for i, v in enumerate(x) if v != 0), None)
+    a, b = first(got), first(want)
+    if len(got) != len(want) or a is None or b is None or a == b or abs(a - b) > MAX_SHIFT:
+        return None
+    k, n = a - b, len(want)
+    if all(got[i + k] == want[i] for i in range(max(0, -k), min(n, n - k))):
+        return k
+    return None
+
+
+def export_step(step, expected, what):
+    """Runs step(tag), which returns (exported samples, other results), and compares the samples
+    with expected; runs it once more when Ardour merely shifted the export. Returns the other
+    results and the problems found."""
+    for tag in (what, what + "-again"):
+        audio, results = step(tag)
+        problems = compare_samples(audio, expected, "%s: export against the reference" % tag)
+        shift = shift_between(audio, expected) if problems else None
+        if shift is None:
+            break
+        print("note: %s: Ardour's export came out %d samples late, every sample otherwise "
+              "right" % (tag, shift))
+    return results, problems
 
 
 def check_state_bytes(comp, what):
@@ -74,54 +108,64 @@ def run(box, args):
                           os.path.basename(bundle)[:-len(".vst3")] + ".so")
 
     signal = test_signal.make_signal(rate)
-    folder = ardour_session.build(box, rate, signal)
+    built, block = ardour_session.build(box, rate, signal)
     preset = export_preset.install(box.config)
 
     # Export well beyond the signal (an export shorter than a cycle comes out empty) and
     # compare all of it, the filter's ring-out included.
     length = len(signal) + 2 * 8192
-    block, values, exported = ardour_session.render(box, folder, rate, identity["name"], SETTINGS,
-                                                    preset, length)
-    print("export: %d samples at %d Hz, block %d, parameters %r" % (len(exported), rate, block, values))
-    problems += ["Ardour shows parameter %d as %r after setting %r" % (i, values[i], SETTINGS[i])
-                 for i in range(3) if not close_to(values[i], SETTINGS[i])]
-    if len(exported) != length:
-        raise StepFailed("the export holds %d samples, %d were asked for" % (len(exported), length))
     padded = signal + [0.0] * (length - len(signal))
 
-    # Without a parameter change during the signal the output does not depend on how it is cut
-    # into blocks: Ardour's cycle and an odd one give the same samples.
+    # Without a parameter change during the signal the output does not depend on how it is
+    # cut into blocks: Ardour's cycle and an odd one give the same samples.
     expected = render_reference(box, args.render, module, rate, SETTINGS, padded, block)
-    problems += compare_samples(exported, expected, "Ardour's export against the reference")
     problems += compare_samples(
         render_reference(box, args.render, module, rate, SETTINGS, padded, ODD_BLOCK), expected,
         "the reference in blocks of %d against blocks of %d" % (ODD_BLOCK, block))
-    if not compare_samples(exported, padded, "unfiltered"):
-        problems.append("the export equals the unfiltered signal: the plug-in did nothing")
+    if not compare_samples(expected, padded, "unfiltered"):
+        problems.append("the reference equals the unfiltered signal: the settings do nothing")
+
+    def render(tag):
+        folder, cycle, values, exported = ardour_session.render(
+            box, built, tag, rate, identity["name"], SETTINGS, preset, length)
+        print("%s: %d samples at %d Hz, block %d, parameters %r"
+              % (tag, len(exported), rate, cycle, values))
+        if cycle != block:
+            raise StepFailed("%s: block size %d, the session was made with %d" % (tag, cycle, block))
+        return exported, (folder, values)
+
+    (folder, values), found = export_step(render, expected, "render")
+    problems += found
+    problems += ["Ardour shows parameter %d as %r after setting %r" % (i, values[i], SETTINGS[i])
+                 for i in range(3) if not close_to(values[i], SETTINGS[i])]
 
     # The state Ardour saved with the session.
     saved = ardour_session.session_file(folder)
-    first = vst3_chunk.read_chunk(saved)
-    if first.get("class-id") != identity["uid"]:
+    chunk = vst3_chunk.read_chunk(saved)
+    if chunk.get("class-id") != identity["uid"]:
         problems.append("the chunk names class %r, expected %r"
-                        % (first.get("class-id"), identity["uid"]))
-    comp = first.get("Comp", b"")
+                        % (chunk.get("class-id"), identity["uid"]))
+    comp = chunk.get("Comp", b"")
     problems += check_state_bytes(comp, "saved session")
     print("saved processor state %s, per-parameter values %r"
           % (comp.hex(), vst3_chunk.stored_values(saved)))
 
     # Reopened in new processes: as saved, and with the chunk as the only way back. Each time
     # the values, the state saved again and the sound are those of the first session.
-    for tag, chunk_only in (("reopen", False), ("reopen-chunk-only", True)):
-        after, chunk, audio = ardour_session.reopen(box, folder, tag, rate, chunk_only, preset,
-                                                    length)
-        again = chunk.get("Comp", b"")
-        print("%s: parameters %r, processor state %s" % (tag, after, again.hex()))
-        problems += check_values_back(values, after, tag)
+    for what, chunk_only in (("reopen", False), ("reopen-chunk-only", True)):
+        def reopen(tag):
+            after, again, audio = ardour_session.reopen(box, folder, tag, rate, chunk_only,
+                                                        preset, length)
+            print("%s: parameters %r, processor state %s"
+                  % (tag, after, again.get("Comp", b"").hex()))
+            return audio, (after, again.get("Comp", b""))
+
+        (after, again), found = export_step(reopen, expected, what)
+        problems += found
+        problems += check_values_back(values, after, what)
         if again != comp:
             problems.append("%s: processor state saved after reopening is %s, first saved %s"
-                            % (tag, again.hex(), comp.hex()))
-        problems += compare_samples(audio, expected, "%s: export against the reference" % tag)
+                            % (what, again.hex(), comp.hex()))
 
     if problems:
         raise StepFailed("\n".join(problems))

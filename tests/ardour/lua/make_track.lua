@@ -4,6 +4,7 @@ local common = dofile(debug.getinfo(1, "S").source:sub(2):match("^(.*/)") .. "se
 local dir, name = arg[1], arg[2]
 
 local s = assert(load_session(dir, name), "cannot load the session")
+print("BLOCK " .. s:get_block_size())
 local tl = s:new_audio_track(1, 1, nil, 1, "T", ARDOUR.PresentationInfo.max_order,
                              ARDOUR.TrackMode.Normal, true, false)
 local t = assert(tl:front(), "no track")

@@ -33,8 +33,12 @@ function M.check_transparent(s, t)
   end
 end
 
--- Exports [0, length) samples through the master with the given preset.
+-- Exports [0, length) samples through the master with the given preset. The latencies Ardour
+-- aligns the export with are printed for the log.
 function M.export(s, folder, name, preset, length)
+  print(string.format("LATENCY output %d input %d route %d io %d preroll %d",
+                      s:worst_output_latency(), s:worst_input_latency(), s:worst_route_latency(),
+                      s:io_latency(), s:worst_latency_preroll()))
   local ex = s:simple_export()
   ex:set_name(name)
   ex:set_folder(folder)

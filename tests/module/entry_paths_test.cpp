@@ -45,11 +45,12 @@ struct Probe {
         lastRealpath = reinterpret_cast<void* (*)()>(m.symbol("probeLastRealpath"));
         lastStrdup = reinterpret_cast<void* (*)()>(m.symbol("probeLastStrdup"));
         resetCounts = reinterpret_cast<void (*)()>(m.symbol("probeResetCounts"));
+        canonicalName = reinterpret_cast<void (*)(const char*)>(m.symbol("probeCanonicalName"));
     }
     bool complete() const
     {
         return refs && bindir && datadir && lookups && fail && freedList && lastRealpath && lastStrdup &&
-               resetCounts;
+               resetCounts && canonicalName;
     }
     std::vector<void*> freed() const
     {
@@ -66,6 +67,7 @@ struct Probe {
     void* (*lastRealpath)();
     void* (*lastStrdup)();
     void (*resetCounts)();
+    void (*canonicalName)(const char*);
 };
 
 enum { failNone, failDladdr, failRealpath, failStrdup, failMalloc, failNoFileName };
@@ -192,6 +194,44 @@ TEST_P(EntryPaths, FailuresOfTheFirstEntry)
     }
     ASSERT_TRUE(module.enter());
     EXPECT_EQ(text(probe.datadir()), expectedDatadir);
+}
+
+// The two cuts near "/": a module file directly in the root directory has
+// no directory above its own, so the first entry fails and frees what it
+// made (bindir, then the canonical path) instead of reading past the text.
+TEST_P(EntryPaths, CutsNearTheRootDirectory)
+{
+    struct Case {
+        const char* canonical;
+        bool entered;
+        const char* bindir;
+        const char* datadir;
+    } cases[] = {
+        {"/probe.so", false, nullptr, nullptr},
+        {"/vst3/probe.so", true, "/vst3", "/Resources"},
+        {"/a/b/probe.so", true, "/a/b", "/a/Resources"},
+        {"/a b/x.vst3/probe.so", true, "/a b/x.vst3", "/a b/Resources"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.canonical);
+        probe.resetCounts();
+        probe.canonicalName(c.canonical);
+        bool entered = module.enter();
+        probe.canonicalName(nullptr);
+        EXPECT_EQ(entered, c.entered);
+        if (!c.entered) {
+            EXPECT_EQ(probe.refs(), 0);
+            EXPECT_EQ(probe.bindir(), nullptr);
+            EXPECT_EQ(probe.datadir(), nullptr);
+            EXPECT_EQ(probe.freed(), (std::vector<void*>{probe.lastStrdup(), probe.lastRealpath()}));
+            continue;
+        }
+        EXPECT_EQ(probe.refs(), 1);
+        EXPECT_EQ(text(probe.bindir()), c.bindir);
+        EXPECT_EQ(text(probe.datadir()), c.datadir);
+        EXPECT_EQ(probe.freed(), (std::vector<void*>{probe.lastRealpath()}));
+        EXPECT_FALSE(module.exit());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, EntryPaths, ::testing::ValuesIn(probeVariants),

@@ -21,6 +21,7 @@ void __real_free(void* p);
 namespace {
 enum Service { none, serviceDladdr, serviceRealpath, serviceStrdup, serviceMalloc, serviceNoFileName };
 int failing = none;
+const char* canonicalName = nullptr;  // what realpath reports instead, when set
 int lookups = 0;  // dladdr calls
 void* freed[8];
 int freeCount = 0;
@@ -43,7 +44,7 @@ extern "C" char* __wrap_realpath(const char* path, char* resolved)
 {
     if (failing == serviceRealpath)
         return nullptr;
-    char* r = __real_realpath(path, resolved);
+    char* r = canonicalName ? __real_strdup(canonicalName) : __real_realpath(path, resolved);
     lastRealpath = r;
     return r;
 }
@@ -84,6 +85,8 @@ PROBE_EXPORT int probeFreed(void** out, int max)
         out[i] = freed[i];
     return freeCount;
 }
+// The canonical name realpath gives from now on (null: the real one).
+PROBE_EXPORT void probeCanonicalName(const char* name) { canonicalName = name; }
 PROBE_EXPORT void* probeLastRealpath() { return lastRealpath; }
 PROBE_EXPORT void* probeLastStrdup() { return lastStrdup; }
 PROBE_EXPORT void probeResetCounts()

@@ -1,0 +1,209 @@
+// Value text as hosts meet it: the controller's two text slots and the
+// exported parser of the built modules, loaded at run time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "host_objects.h"
+#include "module.h"
+#include "module_paths.h"
+#include "text.h"
+#include "vst3.h"
+
+namespace {
+
+constexpr ParamID cutoffId = 0x6A566FCD, inputCoeffId = 0x00691A45, lowpassCoeffId = 0x006C1B04;
+constexpr TChar sentinel = 0xBEEF;
+const double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+// Normalized value of a coefficient's plain value (the mapping is exact
+// for the values used here).
+double coefficient(double plain) { return (plain + 1.0) / 2.0; }
+
+struct Edition {
+    testhost::ModuleFile file;
+};
+void PrintTo(const Edition& e, std::ostream* os) { *os << e.file.edition; }
+const Edition editions[] = {{testhost::fxModule}, {testhost::fxppModule}};
+
+class ValueTextModule : public ::testing::TestWithParam<Edition> {
+protected:
+    void SetUp() override
+    {
+        module = std::make_unique<testhost::Module>(GetParam().file.path);
+        ASSERT_TRUE(module->loaded()) << module->error();
+        controller = module->createController();
+        ASSERT_TRUE(controller);
+        ec = controller.get();
+        ASSERT_EQ(ec->vtbl->initialize(ec, host.context()), kResultOk);
+    }
+    void TearDown() override
+    {
+        if (ec)
+            ec->vtbl->terminate(ec);
+        controller.reset();
+        module.reset();
+    }
+
+    // The text the module writes into a String128 that sits at the start
+    // of a larger guarded buffer; fails if any unit beyond the 128 changed.
+    std::string textOf(ParamID id, double normalized)
+    {
+        TChar buffer[256];
+        for (TChar& c : buffer)
+            c = sentinel;
+        EXPECT_EQ(kResultOk, ec->vtbl->getParamStringByValue(ec, id, normalized, buffer));
+        for (int i = 128; i < 256; i++)
+            if (buffer[i] != sentinel)
+                ADD_FAILURE() << "unit " << i << " written for " << normalized;
+        const std::u16string text = testhost::utf16(buffer);
+        if (text.size() >= 128)
+            ADD_FAILURE() << "no terminator inside the String128 for " << normalized;
+        return testhost::ascii(buffer);
+    }
+
+    // getParamValueByString takes a writable pointer; give it a copy.
+    tresult normalizedOf(ParamID id, std::u16string text, ParamValue* out)
+    {
+        return ec->vtbl->getParamValueByString(ec, id, text.data(), out);
+    }
+
+    testhost::HostContext host;
+    std::unique_ptr<testhost::Module> module;
+    testhost::Ref<IEditController> controller;
+    IEditController* ec = nullptr;
+};
+
+TEST_P(ValueTextModule, TextOfTheNormalizedValue)
+{
+    struct Case {
+        ParamID id;
+        double normalized;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Two truncated fraction digits; the inexact place values show some
+        // exact-looking values one hundredth lower.
+        {cutoffId, 0.0, "20.00"},
+        {cutoffId, 1.0, "19999.99"},
+        {inputCoeffId, 0.7, "0.39"},
+        {inputCoeffId, 0.5, "0.00"},
+        {lowpassCoeffId, 0.0, "-1.00"},
+        {lowpassCoeffId, 1.0, "1.00"},
+        {lowpassCoeffId, coefficient(-0.5), "-0.50"},
+        {inputCoeffId, coefficient(0.25), "0.24"},
+        {inputCoeffId, 1.5, "2.00"},
+        {cutoffId, -1e10, "0.00"},  // exp underflows to zero
+        // Values whose digits would not fit, or do not exist, get a short fixed text.
+        {inputCoeffId, coefficient(1e123), "huge"},
+        {lowpassCoeffId, coefficient(-1e123), "-huge"},
+        {inputCoeffId, 1e200, "huge"},
+        {lowpassCoeffId, -1e200, "-huge"},
+        {cutoffId, 50.0, "huge"},
+        {cutoffId, 1e10, "inf"},
+        {inputCoeffId, inf, "inf"},
+        {lowpassCoeffId, -inf, "-inf"},
+        {inputCoeffId, nan, "nan"},
+        {cutoffId, nan, "nan"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, textOf(c.id, c.normalized)) << std::hex << c.id << std::dec << " " << c.normalized;
+
+    const std::string def = textOf(cutoffId, 0.5663233347786729);
+    EXPECT_TRUE(def == "999.99" || def == "1000.00") << def;  // the last bit of exp decides
+}
+
+// Just below the bound the text is 123 digits long; with a minus sign it
+// fills all 128 units, terminator included, and goes no further.
+TEST_P(ValueTextModule, LongestTextsStayInsideTheBuffer)
+{
+    const double below = std::nextafter(1e123, 0.0);
+    const std::string positive = textOf(inputCoeffId, coefficient(below));
+    const std::string negative = textOf(inputCoeffId, coefficient(-below));
+    EXPECT_EQ(126u, positive.size());
+    EXPECT_EQ(127u, negative.size());
+    EXPECT_EQ('-', negative[0]);
+    EXPECT_EQ(".", negative.substr(124, 1));
+}
+
+TEST_P(ValueTextModule, NormalizedValueOfTheText)
+{
+    struct Case {
+        ParamID id;
+        std::u16string text;
+        double normalized;
+    };
+    const Case cases[] = {
+        {cutoffId, u"1000", 0.5663233347786729},
+        {cutoffId, u"20", 0.0},
+        {inputCoeffId, u"-0.5", 0.25},
+        {lowpassCoeffId, u"12.5Hz", 6.75},  // the number ends at the first other unit
+        {lowpassCoeffId, u"1e3", 1.0},
+        {lowpassCoeffId, u"1,5", 1.0},
+        {inputCoeffId, u"+5", 0.5},  // no digits first: zero
+        {inputCoeffId, u" 5", 0.5},
+        {inputCoeffId, u"", 0.5},
+        {inputCoeffId, u"\uFF15", 0.5},  // full-width digits are no digits
+        {inputCoeffId, u"3", 2.0},       // neither clamped nor tested
+        {cutoffId, u"0", -inf},
+        {cutoffId, u"Hz", -inf},
+    };
+    for (const Case& c : cases) {
+        ParamValue out = 99.0;
+        ASSERT_EQ(kResultOk, normalizedOf(c.id, c.text, &out));
+        EXPECT_EQ(c.normalized, out) << testhost::ascii(c.text.c_str());
+    }
+    ParamValue out = 99.0;
+    ASSERT_EQ(kResultOk, normalizedOf(cutoffId, u"-5", &out));
+    EXPECT_TRUE(std::isnan(out));
+}
+
+// The text slots neither read nor change the stored values.
+TEST_P(ValueTextModule, TextSlotsLeaveTheStoredValuesAlone)
+{
+    ASSERT_EQ(kResultOk, ec->vtbl->setParamNormalized(ec, inputCoeffId, 0.75));
+    ParamValue out = 0;
+    ASSERT_EQ(kResultOk, normalizedOf(inputCoeffId, u"-1", &out));
+    EXPECT_EQ("-1.00", textOf(inputCoeffId, 0.0));
+    EXPECT_EQ(0.75, ec->vtbl->getParamNormalized(ec, inputCoeffId));
+}
+
+#if !defined(_WIN32)
+// The fxpp modules export the parser; hosts are not expected to call it,
+// but what they find there must be the parser the text slots use.
+TEST(ExportedParser, ParsesLikeTheTextSlots)
+{
+    testhost::Module module(testhost::fxppModule.path);
+    ASSERT_TRUE(module.loaded()) << module.error();
+    using Parser = void (*)(const TChar*, double*);
+    const Parser parse = reinterpret_cast<Parser>(module.symbol("TCharToD"));
+    ASSERT_NE(nullptr, parse);
+    struct Case {
+        std::u16string text;
+        double value;
+    };
+    const Case cases[] = {
+        {u"1000", 1000.0}, {u".5", 0.5}, {u"5.", 5.0}, {u"1.2.3", 1.2},
+        {u"0.3", 3 * 0.1},  // weights 0.1, 0.1 * 0.1, ...: not the double nearest 0.3
+        {u"--5", 0.0},     {u"", 0.0},
+    };
+    for (const Case& c : cases) {
+        double out = 12345.0;
+        parse(c.text.c_str(), &out);
+        EXPECT_EQ(c.value, out) << testhost::ascii(c.text.c_str());
+    }
+    double out = 12345.0;
+    parse(u"-", &out);
+    EXPECT_EQ(0.0, out);
+    EXPECT_TRUE(std::signbit(out));
+}
+#endif
+
+std::string editionName(const ::testing::TestParamInfo<Edition>& info) { return info.param.file.edition; }
+INSTANTIATE_TEST_SUITE_P(Editions, ValueTextModule, ::testing::ValuesIn(editions), editionName);
+
+}  // namespace

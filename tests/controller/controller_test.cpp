@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host_objects.h"
@@ -98,7 +99,10 @@ TEST_P(Controller, DefaultsAfterInitialize)
 
 TEST_P(Controller, InitializeOnceUntilTerminateThenDefaultsAgain)
 {
+    ASSERT_EQ(ec->vtbl->setParamNormalized(ec, lowpassCoeffId, 1.0), kResultOk);
+    // A refused initialize resets nothing.
     EXPECT_EQ(ec->vtbl->initialize(ec, host.context()), kResultFalse);
+    expectPlain(1000.0, 1.0, 1.0);
     ASSERT_EQ(ec->vtbl->setParamNormalized(ec, inputCoeffId, 0.0), kResultOk);
     EXPECT_EQ(ec->vtbl->terminate(ec), kResultOk);
     EXPECT_EQ(ec->vtbl->getParamNormalized(ec, inputCoeffId), 0.0) << "terminate keeps the values";
@@ -316,6 +320,52 @@ TEST_P(Controller, HoldsOneReferenceOnTheComponentHandler)
     EXPECT_EQ(a.held(), 1);
     EXPECT_EQ(ec->vtbl->setComponentHandler(ec, nullptr), kResultOk);
     EXPECT_EQ(a.held(), 0);
+}
+
+// A handler that writes each reference call into a log shared by several
+// handlers, so the order of calls across them shows.
+struct LoggedHandler {
+    IComponentHandler iface;  // first: the address the plug-in gets
+    char name;
+    std::vector<std::string>* log;
+
+    static LoggedHandler* of(IComponentHandler* h) { return reinterpret_cast<LoggedHandler*>(h); }
+    static tresult query(IComponentHandler*, const TUID, void** obj)
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    static uint32 addRef(IComponentHandler* h)
+    {
+        of(h)->log->push_back(std::string("addRef ") + of(h)->name);
+        return 2;
+    }
+    static uint32 release(IComponentHandler* h)
+    {
+        of(h)->log->push_back(std::string("release ") + of(h)->name);
+        return 1;
+    }
+    static tresult edit(IComponentHandler*, ParamID) { return kResultOk; }
+    static tresult perform(IComponentHandler*, ParamID, ParamValue) { return kResultOk; }
+    static tresult restart(IComponentHandler*, int32) { return kResultOk; }
+};
+const IComponentHandlerVtbl loggedHandlerVtbl = {LoggedHandler::query, LoggedHandler::addRef,
+                                                 LoggedHandler::release, LoggedHandler::edit,
+                                                 LoggedHandler::perform, LoggedHandler::edit,
+                                                 LoggedHandler::restart};
+
+// Switching handlers gives the old one back before taking the new one.
+TEST_P(Controller, SwitchingHandlersReleasesTheOldBeforeTakingTheNew)
+{
+    std::vector<std::string> log;
+    LoggedHandler a{{&loggedHandlerVtbl}, 'a', &log}, b{{&loggedHandlerVtbl}, 'b', &log};
+    ASSERT_EQ(ec->vtbl->setComponentHandler(ec, &a.iface), kResultOk);
+    ASSERT_EQ(ec->vtbl->setComponentHandler(ec, &b.iface), kResultOk);
+    ASSERT_EQ(ec->vtbl->setComponentHandler(ec, &b.iface), kResultOk);
+    ASSERT_EQ(ec->vtbl->setComponentHandler(ec, &a.iface), kResultOk);
+    ASSERT_EQ(ec->vtbl->setComponentHandler(ec, nullptr), kResultOk);
+    EXPECT_EQ(log, (std::vector<std::string>{"addRef a", "release a", "addRef b", "release b", "addRef a",
+                                             "release a"}));
 }
 
 TEST_P(Controller, LastReleaseGivesBackAHandlerStillHeld)

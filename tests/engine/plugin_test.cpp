@@ -253,6 +253,23 @@ TEST(PluginProcess, InPlaceEqualsSeparateBuffersAndBlockSplitsChangeNothing) {
     }
 }
 
+// Exactly n samples are written; the input is left as it was.
+TEST(PluginProcess, TouchesOnlyTheCountedSamples) {
+    constexpr uint32_t guard = 8;
+    const uint32_t marker = 0x7FA5A5A5u;  // a signalling NaN: no arithmetic result has these bits
+    for (uint32_t n : {1u, 2u, 7u, 64u, 1000u}) {
+        plugin p = make(44100, 2500, 0.5f, 0.5f);
+        std::vector<float> in = noise(n, n);
+        const std::vector<float> inBefore = in;
+        std::vector<float> out(n + guard, floatOf(marker));
+        plugin_process(&p, in.data(), out.data(), n);
+        EXPECT_TRUE(sameBits(inBefore, in)) << n;
+        for (uint32_t i = 0; i < n; ++i) ASSERT_TRUE(std::isfinite(out[i])) << n << " " << i;
+        for (uint32_t i = n; i < n + guard; ++i) ASSERT_EQ(marker, bitsOf(out[i])) << n << " " << i;
+        EXPECT_TRUE(std::isfinite(p.state)) << n;
+    }
+}
+
 TEST(PluginProcess, ParameterChangeRestartsFromRest) {
     const std::vector<float> in = noise(256, 5);
     plugin p = make(48000, 1000, 0, 1);

@@ -1,5 +1,9 @@
 // The 12-byte state: what is saved, what a load accepts and refuses, and
 // how saved and loaded values meet the audio thread's own values.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "processor_fixture.h"
 
 using namespace proctest;
@@ -233,6 +237,79 @@ TEST_P(StateBetweenBlocks, LoadDuringAHeldLockReplacesHostChanges)
     const auto x = noise(32, 5);
     EXPECT_TRUE(sameSamples(block(x), loaded.run(x)));
     EXPECT_EQ(savedValues(), (Values{2500.0f, 0.125f, -0.125f}));
+}
+
+// A refused load must not wait for the lock: with the lock held elsewhere
+// each refusal still returns at once, and the sync flags stay as the last
+// audio call left them, so nothing is reconciled afterwards.
+TEST_P(StateBetweenBlocks, RefusalsNeitherWaitForTheLockNorTouchTheFlags)
+{
+    IComponent* c = component.get();
+    const pluginInstance* r = recordOf(c);
+    ASSERT_EQ(r->synced, 1);
+    ASSERT_EQ(r->stateLoaded, 0);
+    const std::vector<uint8_t> good = stateBytes({900.0f, 0.5f, 0.5f});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        void (*fault)(MemoryStream&);
+        bool nullStream;
+    };
+    auto none = [](MemoryStream&) {};
+    const Case cases[] = {
+        {"null stream", {}, none, true},
+        {"empty", {}, none, false},
+        {"11 bytes", std::vector<uint8_t>(good.begin(), good.end() - 1), none, false},
+        {"13 bytes", [&] { auto b = good; b.push_back(0); return b; }(), none, false},
+        {"NaN", stateBits(0x44610000u, 0x7FC00000u, 0x3F000000u), none, false},
+        {"seek fails", good, [](MemoryStream& s) { s.faults.failSeek = true; }, false},
+        {"tell fails", good, [](MemoryStream& s) { s.faults.failTell = true; }, false},
+        {"short reads", good, [](MemoryStream& s) { s.faults.readChunk = 5; }, false},
+    };
+    holdLock(c);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MemoryStream s(k.bytes);
+        k.fault(s);
+        IBStream* stream = k.nullStream ? nullptr : s.stream();
+        std::atomic<bool> done{false};
+        tresult result = kResultOk;
+        std::thread loader([&] {
+            result = c->vtbl->setState(c, stream);
+            done = true;
+        });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool returned = done;
+        if (!returned)
+            freeLock(c);  // let it finish, then hold the lock again
+        loader.join();
+        if (!returned)
+            holdLock(c);
+        EXPECT_TRUE(returned) << "waited for the lock";
+        EXPECT_EQ(result, kResultFalse);
+        EXPECT_EQ(r->synced, 1);
+        EXPECT_EQ(r->stateLoaded, 0);
+    }
+    freeLock(c);
+    const auto x = noise(32, 6);
+    EXPECT_TRUE(sameSamples(block(x), ref->run(x))) << "no restart: nothing was loaded";
+}
+
+// A save takes the lock before it writes: even when the write falls short,
+// the next owned call reconciles.
+TEST_P(StateBetweenBlocks, ShortWriteStillLeavesTheCopiesToReconcile)
+{
+    MemoryStream s;
+    s.faults.writeCapacity = 8;
+    ASSERT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultFalse);
+    EXPECT_EQ(recordOf(component.get())->synced, 0);
+    EXPECT_EQ(recordOf(component.get())->stateLoaded, 0);
+    EXPECT_EQ(__atomic_load_n(&recordOf(component.get())->syncLock, __ATOMIC_SEQ_CST), 0);
+    const auto x = noise(32, 7);
+    EXPECT_TRUE(sameSamples(block(x), ref->run(x))) << "equal copies: nothing to hand on";
+    EXPECT_EQ(recordOf(component.get())->synced, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, State, ::testing::ValuesIn(editions), editionName);

@@ -181,6 +181,55 @@ void checkPathsAt(const std::string& file, const std::string& expectBindir,
     CHECK_EQ(u.datadir, s.datadir);
 }
 
+// DllMain called with each reason code, the way the counting works when
+// the system's calls are not the only ones: further attaches only count,
+// thread notifications change nothing, the detach that reaches 0 frees
+// both paths, a detach with nothing left to match keeps the count at 0,
+// and the attach after it derives the paths anew.
+void checkDllMainCounting(const Edition& e)
+{
+    std::string file = windowsPath(e.file->path);
+    check::group(std::string(e.file->edition) + " DllMain counting");
+    Module m(file);
+    if (!CHECK(m.loaded()))
+        return;
+    HMODULE h = GetModuleHandleA(file.c_str());
+    using DllMainFn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+    auto dllMain = (DllMainFn)(void*)GetProcAddress(h, "DllMain");
+    auto* refs = (int32_t*)peSymbolAddress(file, h, "refs");
+    auto* bindir = (char**)peSymbolAddress(file, h, "bindir");
+    auto* datadir = (char**)peSymbolAddress(file, h, "datadir");
+    if (!CHECK(dllMain && refs && bindir && datadir))
+        return;
+    const std::string firstBindir = *bindir, firstDatadir = *datadir;
+    const char* heldBindir = *bindir;
+    const char* heldDatadir = *datadir;
+
+    CHECK_EQ(dllMain(h, DLL_THREAD_ATTACH, nullptr), TRUE);
+    CHECK_EQ(dllMain(h, DLL_THREAD_DETACH, nullptr), TRUE);
+    CHECK_EQ(*refs, 1);
+
+    CHECK_EQ(dllMain(h, DLL_PROCESS_ATTACH, nullptr), TRUE);
+    CHECK_EQ(*refs, 2);
+    CHECK(*bindir == heldBindir && *datadir == heldDatadir);
+    CHECK_EQ(dllMain(h, DLL_PROCESS_DETACH, nullptr), TRUE);
+    CHECK_EQ(*refs, 1);
+    CHECK(*bindir == heldBindir && *datadir == heldDatadir);
+
+    CHECK_EQ(dllMain(h, DLL_PROCESS_DETACH, nullptr), TRUE);
+    CHECK_EQ(*refs, 0);
+    CHECK(*bindir == nullptr && *datadir == nullptr);
+    CHECK_EQ(dllMain(h, DLL_PROCESS_DETACH, nullptr), TRUE);
+    CHECK_EQ(*refs, 0);
+
+    CHECK_EQ(dllMain(h, DLL_PROCESS_ATTACH, nullptr), TRUE);
+    CHECK_EQ(*refs, 1);
+    CHECK(*bindir && *datadir);
+    CHECK_EQ(std::string(*bindir ? *bindir : ""), firstBindir);
+    CHECK_EQ(std::string(*datadir ? *datadir : ""), firstDatadir);
+    // The unload's own detach brings the count back to 0.
+}
+
 bool makeDirectories(const std::string& path)
 {
     size_t at = path.find('\\', 3);
@@ -582,6 +631,7 @@ int main()
     checkBothLoaded();
     for (const Edition& e : editions) {
         checkPaths(e);
+        checkDllMainCounting(e);
         Module m(windowsPath(e.file->bundle) + "\\Contents\\x86_64-win\\kx_example_" + e.file->edition +
                  "_iir1.vst3");
         check::group(std::string(e.file->edition) + " load");

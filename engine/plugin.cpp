@@ -51,7 +51,9 @@ void plugin_reset(plugin* p) {
     const float fp = fast_min(fc, prewarp_limit * fs);
     const float w = (pi * fp) * fast_rcp(fs);
     const float t = fast_tan(w);
-    // fc * tan(pi fp / fs) / fp is tan(pi fc / fs) while fc is below the limit.
+    // The unclamped cutoff: k / fp is tan(pi fc / fs) while fc is below the
+    // limit; above it the analog filter keeps fc and only the prewarping
+    // point is limited.
     const float k = t * fc;
     const float r = fast_rcp(fp + k);
     const float g = (a + b) * k;

@@ -46,7 +46,7 @@ uint32_t bitsOf(float x) {
 
 void put(float x) { printf(" %08X", (unsigned)bitsOf(x)); }
 
-// xorshift32 scaled to [-1, 1).
+// xorshift32; the caller scales it to [-1, 1).
 uint32_t nextRandom(uint32_t* seed) {
     uint32_t s = *seed;
     s ^= s << 13;

@@ -13,25 +13,27 @@ namespace {
 // Counted only on the thread and while a test asks for it.
 thread_local bool counting = false;
 thread_local long allocations = 0, releases = 0;
+// While counting, every allocation fails (and is still counted).
+thread_local bool exhausted = false;
 }  // namespace
 
 extern "C" void* malloc(size_t n)
 {
     if (counting)
         allocations++;
-    return __libc_malloc(n);
+    return counting && exhausted ? nullptr : __libc_malloc(n);
 }
 extern "C" void* calloc(size_t n, size_t size)
 {
     if (counting)
         allocations++;
-    return __libc_calloc(n, size);
+    return counting && exhausted ? nullptr : __libc_calloc(n, size);
 }
 extern "C" void* realloc(void* p, size_t n)
 {
     if (counting)
         allocations++;
-    return __libc_realloc(p, n);
+    return counting && exhausted ? nullptr : __libc_realloc(p, n);
 }
 extern "C" void free(void* p)
 {
@@ -45,8 +47,8 @@ using namespace proctest;
 namespace {
 
 struct Count {
-    Count() { allocations = releases = 0, counting = true; }
-    ~Count() { counting = false; }
+    explicit Count(bool fail = false) { allocations = releases = 0, counting = true, exhausted = fail; }
+    ~Count() { counting = false, exhausted = false; }
 };
 
 using HeapUse = ProcessorTest;
@@ -105,6 +107,70 @@ TEST_P(HeapUse, EachStateCallTakesOneBlockAndGivesItBack)
         EXPECT_EQ(allocations, 1);
         EXPECT_EQ(releases, 1);
     }
+}
+
+// Every way a load is refused gives back what it took.
+TEST_P(HeapUse, RefusedLoadsReleaseWhatTheyTook)
+{
+    activate();
+    const std::vector<uint8_t> good = stateBytes({900.0f, 0.5f, 0.5f});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        void (*fault)(testhost::MemoryStream&);
+        long blocks;  // taken (and released) by the load
+    };
+    auto none = [](testhost::MemoryStream&) {};
+    const Case cases[] = {
+        {"empty", {}, none, 0},
+        {"seek fails", good, [](testhost::MemoryStream& s) { s.faults.failSeek = true; }, 0},
+        {"13 bytes", std::vector<uint8_t>(13, 0), none, 1},
+        {"short reads", good, [](testhost::MemoryStream& s) { s.faults.readChunk = 5; }, 1},
+        {"read fails", good, [](testhost::MemoryStream& s) { s.faults.failRead = true; }, 1},
+        {"NaN", stateBits(0x7FC00000u, 0, 0), none, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        testhost::MemoryStream s(k.bytes);
+        k.fault(s);
+        Count c;
+        EXPECT_EQ(component->vtbl->setState(component.get(), s.stream()), kResultFalse);
+        EXPECT_EQ(allocations, k.blocks);
+        EXPECT_EQ(releases, k.blocks);
+    }
+}
+
+// Out of memory, both state calls refuse and leave everything as it was:
+// no load is pending, a save writes nothing and leaves nothing to reconcile.
+TEST_P(HeapUse, StateCallsWithoutMemoryRefuseAndChangeNothing)
+{
+    activate();
+    testhost::MemoryStream warmUp;
+    ASSERT_EQ(component->vtbl->getState(component.get(), warmUp.stream()), kResultOk);
+    std::vector<float> in = noise(32), out(32);
+    ASSERT_EQ(testhost::processBlock(processor.get(), in.data(), out.data(), 32), kResultOk);
+    const pluginInstance* r = recordOf(component.get());
+    ASSERT_EQ(r->synced, 1);
+
+    testhost::MemoryStream load(stateBytes({700.0f, 0.5f, 0.5f}));
+    testhost::MemoryStream save;
+    save.data().reserve(64);
+    tresult loaded, saved;
+    {
+        Count c(true);
+        loaded = component->vtbl->setState(component.get(), load.stream());
+        saved = component->vtbl->getState(component.get(), save.stream());
+    }
+    EXPECT_EQ(loaded, kResultFalse);
+    EXPECT_EQ(load.reads, 0);
+    EXPECT_EQ(saved, kResultFalse);
+    EXPECT_EQ(save.writes, 0);
+    EXPECT_TRUE(save.data().empty());
+    EXPECT_EQ(r->synced, 1);
+    EXPECT_EQ(r->stateLoaded, 0);
+    EXPECT_EQ(__atomic_load_n(&r->syncLock, __ATOMIC_SEQ_CST), 0);
+    EXPECT_EQ(r->stateStream, save.stream()) << "the stream is noted before the buffer is sought";
+    EXPECT_EQ((Values{r->stateValues[0], r->stateValues[1], r->stateValues[2]}), defaults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, HeapUse, ::testing::ValuesIn(editions), editionName);

@@ -21,10 +21,11 @@ from sandbox import StepFailed, require_binary, run_test
 # is a default (1000, 1, 0), so a state that is lost cannot pass for one that came back.
 SETTINGS = {0: 2500.0, 1: 0.3, 2: -0.6}
 ODD_BLOCK = 173
-# Under heavy load Ardour has, rarely, exported a reopened session a few samples late, every
-# sample otherwise right (seen: 16 samples, with fifteen Ardour processes at once). The
-# plug-in reports no latency and keeps no delay line, so a pure shift is Ardour's alignment
-# of the export: such a step runs once more and fails the test only if it shifts again.
+# Under heavy load Ardour has, rarely, exported a reopened session 16 samples late, every
+# sample otherwise right, while its master was still connected to the playback port (whose
+# latency it saw as 256 or 272 samples). The master's output is now left unconnected; should
+# a shift come back, it is Ardour's alignment of the export (the plug-in reports no latency
+# and keeps no delay line): such a step runs once more and fails the test if it shifts again.
 MAX_SHIFT = 4096
 
 

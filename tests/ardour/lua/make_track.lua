@@ -10,7 +10,7 @@ local tl = s:new_audio_track(1, 1, nil, 1, "T", ARDOUR.PresentationInfo.max_orde
 local t = assert(tl:front(), "no track")
 t:set_strict_io(true)
 t:input():disconnect_all(nil)
-common.connect_to_master(t)
+common.connect_to_master(s, t)
 common.check_transparent(s, t)
 common.save_and_close(s)
 print("TRACK_OK")

@@ -11,7 +11,7 @@ local t = assert(s:route_by_name("T"), "no track T")
 local proc = t:nth_plugin(0)
 assert(not proc:isnil(), "the plug-in did not come back on track T")
 print("PLUGIN " .. proc:display_name())
-common.connect_to_master(t)
+common.connect_to_master(s, t)
 common.check_transparent(s, t)
 
 common.run_cycles()

@@ -11,8 +11,12 @@ function M.configure()
   cfg:set_audio_playback_buffer_seconds(30)
 end
 
--- New routes are connected in the background; connect explicitly and check.
-function M.connect_to_master(t)
+-- New routes are connected in the background; connect explicitly and check. The master's
+-- output stays unconnected: the export reads the master itself, and the playback port's
+-- latency (it varied between 256 and 272 samples from one process to the next) would only
+-- enter the export's alignment.
+function M.connect_to_master(s, t)
+  s:master_out():output():disconnect_all(nil)
   local port = t:output():audio(0)
   if not port:connected_to("Master/audio_in 1") then
     assert(port:connect("Master/audio_in 1") == 0, "cannot connect T to the master")

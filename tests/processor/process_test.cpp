@@ -127,6 +127,33 @@ TEST_P(Process, FlushToZeroAndDenormalsAreZeroHoldForTheBlockOnly)
     }
 }
 
+// Only the two mode bits go back: the exception flags that the block
+// raised (its arithmetic is inexact) stay for the caller to see.
+TEST_P(Process, ExceptionFlagsRaisedDuringTheBlockStay)
+{
+    activate();
+    constexpr uint32 inexact = 0x20, allFlags = 0x3F;
+    std::vector<float> in = noise(64), out(64);
+    testhost::ParameterChanges changes;
+    changes.add(cutoffId, {{0, 0.3}});
+    testhost::MonoBlock b(in.data(), out.data(), 64);
+    b.data.inputParameterChanges = changes.changes();
+    const uint32 saved = _mm_getcsr();
+    _mm_setcsr(saved & ~allFlags);
+    processor->vtbl->process(processor.get(), &b.data);
+    const uint32 after = _mm_getcsr();
+    _mm_setcsr(saved);
+    EXPECT_NE(after & inexact, 0u);
+}
+
+// A processor that was never set up is silent: both buses count as off.
+TEST_P(Process, BlockBeforeInitializeIsSilent)
+{
+    std::vector<float> in = noise(32), out(32, 7.0f);
+    ASSERT_EQ(testhost::processBlock(processor.get(), in.data(), out.data(), 32), kResultOk);
+    EXPECT_TRUE(sameSamples(out, std::vector<float>(32, 0.0f)));
+}
+
 TEST_P(Process, FlushCallsTouchNothing)
 {
     activate();

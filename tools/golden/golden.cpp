@@ -1,6 +1,7 @@
 // Prints the engine's coefficients, reset state and a filtered block for
 // a fixed sweep of settings, every float as its hex bit pattern, one line
-// per case. Any compiler, flag or platform must print the same bytes.
+// per case; then the same sweep with the coefficients computed inside
+// plugin_process. Any compiler, flag or platform must print the same bytes.
 //
 // Plain C++ with printf only, so it also builds with a cross compiler
 // straight from the engine sources:
@@ -79,6 +80,37 @@ void runCase(float rate, float cutoff, const coefficientPair& pair, uint32_t* se
     printf("\n");
 }
 
+// As a host's automation reaches the engine: the coefficients are computed
+// inside plugin_process (a separately compiled copy of the reset, where the
+// compiler inlines it), first from the initial values and again after a
+// change between the two calls.
+void runChangeCase(float rate, float cutoff, const coefficientPair& pair, uint32_t* seed) {
+    plugin p;
+    plugin_init(&p);
+    plugin_set_sample_rate(&p, rate);
+    plugin_set_parameter(&p, 0, cutoff);
+    plugin_set_parameter(&p, 1, pair.input);
+    plugin_set_parameter(&p, 2, pair.lowpass);
+
+    float in[blockLength], out[blockLength];
+    for (uint32_t i = 0; i < blockLength; ++i) in[i] = (float)(int32_t)nextRandom(seed) * 0x1p-31f;
+
+    put(rate), put(cutoff), put(pair.input), put(pair.lowpass);
+    printf(" |");
+    plugin_process(&p, in, out, firstCall);
+    put(p.b0), put(p.b1), put(p.a1);
+    printf(" |");
+    plugin_set_parameter(&p, 0, cutoff * 0.5f);
+    plugin_set_parameter(&p, 2, pair.lowpass * 0.5f);
+    plugin_process(&p, in + firstCall, out + firstCall, blockLength - firstCall);
+    put(p.b0), put(p.b1), put(p.a1);
+    printf(" |");
+    for (uint32_t i = 0; i < blockLength; ++i) put(out[i]);
+    printf(" |");
+    put(p.state);
+    printf("\n");
+}
+
 }  // namespace
 
 int main() {
@@ -91,6 +123,13 @@ int main() {
         for (const coefficientPair& pair : pairs) {
             for (float cutoff : cutoffs) runCase(rate, cutoff, pair, &seed);
             for (float fraction : cutoffRateFractions) runCase(rate, fraction * rate, pair, &seed);
+        }
+    }
+    printf("coefficients computed by plugin_process, changed between its two calls\n");
+    for (float rate : sampleRates) {
+        for (const coefficientPair& pair : pairs) {
+            for (float cutoff : cutoffs) runChangeCase(rate, cutoff, pair, &seed);
+            for (float fraction : cutoffRateFractions) runChangeCase(rate, fraction * rate, pair, &seed);
         }
     }
     return 0;

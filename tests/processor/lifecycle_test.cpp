@@ -121,6 +121,37 @@ TEST_P(Lifecycle, BusQueriesOutOfRangeAreRefusedUntouched)
     EXPECT_EQ(component->vtbl->getBusInfo(component.get(), kAudio, kOutput, 1, nullptr), kInvalidArgument);
 }
 
+// Refused calls change nothing: a second initialize keeps the values and
+// the bus switches, and a refused activateBus switches no bus.
+TEST_P(Lifecycle, RefusedCallsLeaveTheRecordAlone)
+{
+    IComponent* c = component.get();
+    const auto x = noise(64);
+    for (TBool on : {0, 1}) {
+        SCOPED_TRACE(int(on));
+        ASSERT_EQ(c->vtbl->initialize(c, host.context()), kResultOk);
+        ProcessSetup setup = {0, kSample32, 64, rate};
+        ASSERT_EQ(processor->vtbl->setupProcessing(processor.get(), &setup), kResultOk);
+        ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kInput, 0, on), kResultOk);
+        ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kOutput, 0, on), kResultOk);
+        ASSERT_EQ(setState(stateBytes(audible)), kResultOk);
+
+        EXPECT_EQ(c->vtbl->initialize(c, host.context()), kResultFalse);
+        for (const BadBus& b : badBuses)
+            EXPECT_EQ(c->vtbl->activateBus(c, b.type, b.dir, b.index, !on), kInvalidArgument);
+        EXPECT_EQ(savedValues(), audible);
+        ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+        std::vector<float> out(64, 7.0f);
+        ASSERT_EQ(testhost::processBlock(processor.get(), x.data(), out.data(), 64), kResultOk);
+        if (on)
+            EXPECT_TRUE(sameSamples(out, Reference(rate, audible).run(x)));
+        else
+            EXPECT_TRUE(sameSamples(out, std::vector<float>(64, 0.0f)));
+        ASSERT_EQ(c->vtbl->setActive(c, 0), kResultOk);
+        ASSERT_EQ(c->vtbl->terminate(c), kResultOk);
+    }
+}
+
 TEST_P(Lifecycle, OnlyMonoToMonoArrangementIsAccepted)
 {
     SpeakerArrangement mono = kSpeakerM, stereo = 3, two[2] = {kSpeakerM, kSpeakerM};

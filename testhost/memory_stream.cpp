@@ -15,6 +15,7 @@ tresult streamQueryInterface(IBStream* s, const TUID iid, void** obj)
     if (uidEqual(iid, iidFUnknown)) {
         *obj = s;
         self(s)->refCount++;
+        self(s)->addRefs++;
         return kResultOk;
     }
     *obj = nullptr;

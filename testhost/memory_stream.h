@@ -37,6 +37,7 @@ public:
     MemoryStreamFaults faults;
 
     // Calls seen, and the reference count the plug-in left (starts at 1).
+    // addRefs counts successful queries too, as each adds a reference.
     int reads = 0, writes = 0, seeks = 0, tells = 0;
     int addRefs = 0, releases = 0;
     uint32 refCount = 1;

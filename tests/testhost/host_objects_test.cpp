@@ -106,6 +106,16 @@ TEST(MemoryStream, CountsCallsAndReferences)
     EXPECT_EQ(m.addRefs, 1);
     EXPECT_EQ(m.releases, 1);
     EXPECT_EQ(m.tells, 1);
+
+    // A successful query adds a reference that shows like an addRef.
+    void* obj = nullptr;
+    ASSERT_EQ(s->vtbl->queryInterface(s, iidFUnknown.bytes, &obj), kResultOk);
+    EXPECT_EQ(obj, s);
+    EXPECT_EQ(m.addRefs, 2);
+    EXPECT_EQ(m.refCount, 2u);
+    EXPECT_EQ(s->vtbl->queryInterface(s, iidIComponent.bytes, &obj), kNoInterface);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(m.addRefs, 2);
 }
 
 TEST(ParameterChanges, AnswersAsScripted)

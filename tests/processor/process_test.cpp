@@ -154,6 +154,37 @@ TEST_P(Process, BlockBeforeInitializeIsSilent)
     EXPECT_TRUE(sameSamples(out, std::vector<float>(32, 0.0f)));
 }
 
+// Buses without channels are passed over: the one mono channel may sit on
+// any bus, each way, and is filtered as usual.
+TEST_P(Process, BusesWithoutChannelsArePassedOver)
+{
+    activate();
+    Reference ref(rate, applied(audible));
+    const auto x = noise(64);
+    EXPECT_TRUE(sameSamples(blockWith(x, audible), ref.run(x)));
+
+    const auto y = noise(64, 2);
+    std::vector<float> in = y, out(64, 7.0f);
+    float* inPtr = in.data();
+    float* outPtr = out.data();
+    AudioBusBuffers inBus[3] = {}, outBus[2] = {};
+    inBus[0].numChannels = 0;
+    inBus[1].numChannels = -1;
+    inBus[2].numChannels = 1;
+    inBus[2].channelBuffers32 = &inPtr;
+    outBus[0].numChannels = 1;
+    outBus[0].channelBuffers32 = &outPtr;
+    outBus[1].numChannels = 0;
+    ProcessData data{};
+    data.numSamples = 64;
+    data.numInputs = 3;
+    data.inputs = inBus;
+    data.numOutputs = 2;
+    data.outputs = outBus;
+    ASSERT_EQ(processor->vtbl->process(processor.get(), &data), kResultOk);
+    EXPECT_TRUE(sameSamples(out, ref.run(y)));
+}
+
 TEST_P(Process, FlushCallsTouchNothing)
 {
     activate();

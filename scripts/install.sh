@@ -15,19 +15,28 @@ usage() {
 
 system=0
 prefix=/usr/local
+prefix_given=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --system) system=1 ;;
     --prefix)
       [ $# -ge 2 ] || usage
       prefix="$2"
+      prefix_given=1
       shift ;;
-    --prefix=*) prefix="${1#--prefix=}" ;;
+    --prefix=*) prefix="${1#--prefix=}"; prefix_given=1 ;;
     -h|--help) usage ;;
     *) echo "unknown option: $1" >&2; usage ;;
   esac
   shift
 done
+
+# A prefix applies to the system-wide install only; refuse it rather than
+# install somewhere the caller did not ask for.
+if [ "$prefix_given" -eq 1 ] && [ "$system" -eq 0 ]; then
+  echo "--prefix needs --system" >&2
+  usage
+fi
 
 if [ "$system" -eq 1 ]; then
   install_prefix="$prefix"

@@ -84,6 +84,9 @@ TEST(FastSin2pi, QuarterTurnsAreExact) {
     const Case cases[] = {
         {0.0f, 0.0f}, {0.25f, 1.0f}, {0.5f, -0.0f}, {0.75f, -1.0f}, {-0.25f, -1.0f}, {1.0f, 0.0f},
         {-1e-10f, -0.0f}, {2.25f, 1.0f}, {-3.75f, 1.0f},
+        // Large turns: the fraction comes from the exact floor, not from an
+        // integer conversion that would overflow.
+        {4194303.75f, -1.0f}, {-4194303.75f, 1.0f}, {8388607.5f, -0.0f}, {1e10f, 0.0f}, {-1e10f, 0.0f},
     };
     for (const Case& c : cases) EXPECT_TRUE(sameFloat(c.out, fast_sin2pi(c.in))) << c.in;
 }

@@ -11,7 +11,7 @@ import time
 
 
 class StepFailed(Exception):
-    pass
+    """A step of the test went wrong; the message says which and how."""
 
 
 def require_binary(path, what, hint="install Debian's ardour package"):
@@ -87,7 +87,8 @@ class Sandbox:
                 raise StepFailed("%s: no result within %d s (killed)\n%s" % (step, timeout, _tail(log)))
             finally:
                 _running.remove(proc.pid)
-        text = open(log, errors="replace").read()
+        with open(log, errors="replace") as f:
+            text = f.read()
         if code != 0 or (marker and marker not in text.split()):
             raise StepFailed("%s: exit code %d%s\n%s" % (
                 step, code, "" if not marker or code else ", no " + marker, _tail(log)))

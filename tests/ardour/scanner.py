@@ -16,8 +16,9 @@ def scan(box, bundle):
     box.run("scan-" + name, [box.tools.scanner, "-f", "-v", bundle], SCAN_TIMEOUT, env=env)
     folder = os.path.join(box.cache, "ardour7", "vst")
     for blacklist in glob.glob(os.path.join(folder, "*blacklist*")):
-        if bundle in open(blacklist, errors="replace").read():
-            raise StepFailed("the scanner blacklisted %s" % bundle)
+        with open(blacklist, errors="replace") as f:
+            if bundle in f.read():
+                raise StepFailed("the scanner blacklisted %s" % bundle)
     entries = []
     for cache in glob.glob(os.path.join(folder, "*.v3i")):
         root = ET.parse(cache).getroot()

@@ -1,20 +1,16 @@
 """Edits of a saved Ardour 7 session file that luasession cannot make itself."""
 
-import base64
 import xml.etree.ElementTree as ET
 
 SUPERCLOCK_PER_SECOND = 282240000
 
 
 def superclock(samples, rate):
+    """A position in Ardour 7's audio time: 'a' and superclock ticks."""
     ticks = samples * SUPERCLOCK_PER_SECOND
     if ticks % rate:
         raise ValueError("%d samples at %d Hz are no whole number of superclock ticks" % (samples, rate))
     return "a%d" % (ticks // rate)
-
-
-def _load(path):
-    return ET.parse(path)
 
 
 def _route(root, name):
@@ -27,7 +23,7 @@ def _route(root, name):
 def add_region(path, track, wav_name, samples, rate):
     """Places the whole file interchange/NAME/audiofiles/wav_name at position 0 of the track's
     playlist, with fades and envelope off. The IDs are taken above the session's counter."""
-    tree = _load(path)
+    tree = ET.parse(path)
     root = tree.getroot()
     first_id = int(root.get("id-counter")) + 1000
     source_id, whole_id, region_id = (str(first_id + i) for i in range(3))
@@ -64,7 +60,8 @@ def add_region(path, track, wav_name, samples, rate):
     # Session-wide fades would shape the region's ends and the transport's start and stop.
     config = root.find("Config")
     for option in ("use-region-fades", "use-transport-fades", "use-monitor-fades"):
-        for node in config.iter("Option"):
-            if node.get("name") == option:
-                node.set("value", "0")
+        node = next((n for n in config.iter("Option") if n.get("name") == option), None)
+        if node is None:
+            node = ET.SubElement(config, "Option", {"name": option})
+        node.set("value", "0")
     tree.write(path, encoding="UTF-8", xml_declaration=True)

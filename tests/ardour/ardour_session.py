@@ -65,8 +65,8 @@ def build(box, rate, signal):
 
 def render(box, built_folder, tag, rate, plugin_name, settings, preset, length):
     """On a copy of the built session: puts the plug-in on T with the plain settings, exports
-    length samples and saves. Returns the session folder, Ardour's block size, the values it
-    shows and the exported samples."""
+    length samples, exports again after switching the plug-in off and on, and saves. Returns
+    the session folder, Ardour's block size, the values it shows and the two exports."""
     folder = box.path(tag, SESSION)
     shutil.copytree(built_folder, folder)
     out_dir = box.path(tag, "export")
@@ -74,13 +74,14 @@ def render(box, built_folder, tag, rate, plugin_name, settings, preset, length):
                   preset, length, plugin_name,
                   *["%d=%r" % kv for kv in sorted(settings.items())], marker="RENDER_OK")
     return (folder, _parse_block(out), _parse_params(out),
-            read_export(os.path.join(out_dir, "out.wav"), rate))
+            [(name, read_export(os.path.join(out_dir, name + ".wav"), rate))
+             for name in ("out", "out-reactivated")])
 
 
 def reopen(box, saved_folder, tag, rate, chunk_only, preset, length):
     """Copies the saved session, with chunk_only also without Ardour's per-parameter values,
     opens it in a new process that exports again and saves. Returns the values Ardour shows,
-    the chunk it saved and the exported samples."""
+    the chunk it saved and the export."""
     folder = box.path(tag, SESSION)
     shutil.copytree(saved_folder, folder)
     if chunk_only:
@@ -92,4 +93,4 @@ def reopen(box, saved_folder, tag, rate, chunk_only, preset, length):
     out = box.lua(tag, os.path.join(LUA, "reopen.lua"), folder, SESSION, out_dir, "out",
                   preset, length, marker="REOPEN_OK")
     return (_parse_params(out), vst3_chunk.read_chunk(session_file(folder)),
-            read_export(os.path.join(out_dir, "out.wav"), rate))
+            [("out", read_export(os.path.join(out_dir, "out.wav"), rate))])

@@ -65,17 +65,21 @@ def shift_between(got, want):
 
 
 def export_step(step, expected, what):
-    """Runs step(tag), which returns (exported samples, other results), and compares the samples
-    with expected; runs it once more when Ardour merely shifted the export. Returns the other
-    results and the problems found."""
+    """Runs step(tag), which returns (exports as (name, samples), other results), and compares
+    each export with expected; runs the step once more when Ardour merely shifted an export.
+    Returns the other results and the problems found."""
     for tag in (what, what + "-again"):
-        audio, results = step(tag)
-        problems = compare_samples(audio, expected, "%s: export against the reference" % tag)
-        shift = shift_between(audio, expected) if problems else None
-        if shift is None:
+        exports, results = step(tag)
+        problems, shifts = [], []
+        for name, audio in exports:
+            found = compare_samples(audio, expected, "%s: %s against the reference" % (tag, name))
+            problems += found
+            if found:
+                shifts.append(shift_between(audio, expected))
+        if not shifts or None in shifts:
             break
-        print("note: %s: Ardour's export came out %d samples late, every sample otherwise "
-              "right" % (tag, shift))
+        print("note: %s: Ardour's export came out %r samples late, every sample otherwise "
+              "right" % (tag, shifts))
     return results, problems
 
 
@@ -127,13 +131,13 @@ def run(box, args):
         problems.append("the reference equals the unfiltered signal: the settings do nothing")
 
     def render(tag):
-        folder, cycle, values, exported = ardour_session.render(
+        folder, cycle, values, exports = ardour_session.render(
             box, built, tag, rate, identity["name"], SETTINGS, preset, length)
-        print("%s: %d samples at %d Hz, block %d, parameters %r"
-              % (tag, len(exported), rate, cycle, values))
+        print("%s: %r samples at %d Hz, block %d, parameters %r"
+              % (tag, [len(a) for _, a in exports], rate, cycle, values))
         if cycle != block:
             raise StepFailed("%s: block size %d, the session was made with %d" % (tag, cycle, block))
-        return exported, (folder, values)
+        return exports, (folder, values)
 
     (folder, values), found = export_step(render, expected, "render")
     problems += found
@@ -155,11 +159,11 @@ def run(box, args):
     # the values, the state saved again and the sound are those of the first session.
     for what, chunk_only in (("reopen", False), ("reopen-chunk-only", True)):
         def reopen(tag):
-            after, again, audio = ardour_session.reopen(box, folder, tag, rate, chunk_only,
-                                                        preset, length)
+            after, again, exports = ardour_session.reopen(box, folder, tag, rate, chunk_only,
+                                                          preset, length)
             print("%s: parameters %r, processor state %s"
                   % (tag, after, again.get("Comp", b"").hex()))
-            return audio, (after, again.get("Comp", b""))
+            return exports, (after, again.get("Comp", b""))
 
         (after, again), found = export_step(reopen, expected, what)
         problems += found

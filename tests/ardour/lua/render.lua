@@ -1,5 +1,7 @@
 -- Puts the plug-in on track T, sets its parameters, exports the track through the mono master
--- as float WAV, prints the values Ardour shows and saves the session.
+-- as float WAV, prints the values Ardour shows, switches the plug-in off and on again (Ardour
+-- deactivates and reactivates the processor) and exports once more as NAME-reactivated, then
+-- saves the session.
 -- Arguments: session folder, session name, export folder, export name, export preset id,
 -- export length in samples, plug-in name, then the plain values by parameter index
 -- (index=value ...).
@@ -25,6 +27,13 @@ common.run_cycles()
 
 common.export(s, out_dir, out_name, preset, length)
 common.print_params(proc)
+
+proc:deactivate()
+common.run_cycles()
+proc:activate()
+common.run_cycles()
+assert(proc:active(), "the plug-in did not come back on")
+common.export(s, out_dir, out_name .. "-reactivated", preset, length)
 common.connect_to_master(s, t)
 common.save_and_close(s)
 print("RENDER_OK")

@@ -10,6 +10,3 @@
 
 inline constexpr Uid dataPluginCID = uidMake(0xEBEF712C, 0x02AD4F57, 0x9AB633D4, 0x73A18894);
 inline constexpr Uid dataControllerCID = uidMake(0x9C81C2D8, 0x35FA457C, 0x9D393EF0, 0x81E8F1F4);
-
-// fxpp gives the text parser external linkage and exports it.
-#define EDITION_EXPORTS_TCHARTOD 1

@@ -1,12 +1,10 @@
 // Edit controller: one plain value per parameter, the host's component
 // handler held but never called, no view, no state of its own.
-#include <stdlib.h>
 #include <string.h>
 
 #include "controller.h"
 #include "parameters.h"
 #include "state_format.h"
-#include "state_read.h"
 
 // The data-index entry of an id, or null when it is none of the three.
 static const parameterInDataEntry* entryForId(ParamID id, int* dataIndex)
@@ -49,17 +47,9 @@ tresult controllerTerminate(IEditController* editController)
 tresult controllerSetComponentState(IEditController* editController, IBStream* stream)
 {
     controller* self = controllerFromEditController(editController);
-    if (!stream)
-        return kResultFalse;
-
-    uint8* bytes = nullptr;
-    int64 length = 0;
-    if (!stateRead(stream, &bytes, &length))
-        return kResultFalse;
+    // All three are tested before any is stored.
     float values[parameterCount];
-    const bool accepted = length >= stateSize && stateDecode(bytes, values);
-    free(bytes);
-    if (!accepted)
+    if (!stream || !stateReadValues(stream, true, values))
         return kResultFalse;
     for (int i = 0; i < parameterCount; i++)
         self->parameters[i] = clampToEntry((double)values[i], &parameterInData[i]);

@@ -6,7 +6,6 @@
 #include "parameters.h"
 #include "processor.h"
 #include "state_format.h"
-#include "state_read.h"
 #include "sync_lock.h"
 
 static float clampToEntry(float value, const parameterInDataEntry* entry)
@@ -21,22 +20,9 @@ static float clampToEntry(float value, const parameterInDataEntry* entry)
 tresult pluginSetState(IComponent* component, IBStream* stream)
 {
     pluginInstance* self = pluginFromComponent(component);
-    if (!stream)
-        return kResultFalse;
-
-    uint8* bytes = nullptr;
-    int64 length = 0;
-    if (!stateRead(stream, &bytes, &length))
-        return kResultFalse;
-    if (length != stateSize) {
-        free(bytes);
-        return kResultFalse;
-    }
-
+    // A refused state never takes the lock.
     float values[parameterCount];
-    const bool accepted = stateDecode(bytes, values);
-    free(bytes);
-    if (!accepted)
+    if (!stream || !stateReadValues(stream, false, values))
         return kResultFalse;
 
     syncLockAcquire(&self->syncLock);

@@ -1,6 +1,9 @@
 #include "state_format.h"
 
+#include <stdlib.h>
 #include <string.h>
+
+#include "state_read.h"
 
 bool stateDecode(const uint8* bytes, float values[parameterCount])
 {
@@ -22,4 +25,16 @@ void stateEncode(const float values[parameterCount], uint8* bytes)
         for (int k = 0; k < 4; k++)
             bytes[4 * i + k] = (uint8)(bits >> (8 * k));
     }
+}
+
+bool stateReadValues(IBStream* stream, bool acceptLonger, float values[parameterCount])
+{
+    uint8* bytes = nullptr;
+    int64 length = 0;
+    if (!stateRead(stream, &bytes, &length))
+        return false;
+    const bool sized = acceptLonger ? length >= stateSize : length == stateSize;
+    const bool accepted = sized && stateDecode(bytes, values);
+    free(bytes);
+    return accepted;
 }

@@ -27,6 +27,13 @@ int parameterIndexForId(ParamID id) {
     return -1;
 }
 
+const parameterInDataEntry* parameterEntryForId(ParamID id, uint64_t* dataIndex) {
+    const int index = parameterIndexForId(id);
+    if (index < 0) return nullptr;
+    *dataIndex = parameterInfoToDataIndex[index];
+    return &parameterInData[*dataIndex];
+}
+
 double parameterToPlain(const parameterInDataEntry* entry, double normalized) {
     if (entry->flags & parameterFlagExponential) {
         return entry->minimum * exp(normalized * entry->logRatio);
@@ -59,7 +66,11 @@ double parameterConstrain(const parameterInDataEntry* entry, double plain) {
     } else if (entry->flags & parameterFlagInteger) {
         p = roundToInt32(p);
     }
-    if (p < entry->minimum) return entry->minimum;
-    if (entry->maximum < p) return entry->maximum;
-    return p;
+    return parameterClamp(entry, p);
+}
+
+double parameterClamp(const parameterInDataEntry* entry, double plain) {
+    if (plain < entry->minimum) return entry->minimum;
+    if (entry->maximum < plain) return entry->maximum;
+    return plain;
 }

@@ -33,3 +33,10 @@ int parameterIndexForId(ParamID id);
 double parameterToPlain(const parameterInDataEntry* entry, double normalized);
 double parameterToNormalized(const parameterInDataEntry* entry, double plain);
 double parameterConstrain(const parameterInDataEntry* entry, double plain);
+// The entry of an id, through its parameter index and its data index,
+// which goes to *dataIndex; null (and *dataIndex untouched) when the id
+// is none of the three.
+const parameterInDataEntry* parameterEntryForId(ParamID id, uint64_t* dataIndex);
+// plain limited to [minimum, maximum], the lower bound tested first; a
+// NaN passes unchanged.
+double parameterClamp(const parameterInDataEntry* entry, double plain);

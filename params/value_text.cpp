@@ -97,17 +97,17 @@ void TCharToD(const TChar* text, double* out) {
 }
 
 tresult parameterStringByValue(ParamID id, ParamValue normalized, TChar* string) {
-    const int index = parameterIndexForId(id);
-    if (index < 0) return kResultFalse;
-    const parameterInDataEntry* entry = &parameterInData[parameterInfoToDataIndex[index]];
+    uint64_t dataIndex;
+    const parameterInDataEntry* entry = parameterEntryForId(id, &dataIndex);
+    if (!entry) return kResultFalse;
     parameterValueToText(parameterToPlain(entry, normalized), string);
     return kResultOk;
 }
 
 tresult parameterValueByString(ParamID id, const TChar* string, ParamValue* normalized) {
-    const int index = parameterIndexForId(id);
-    if (index < 0) return kResultFalse;
-    const parameterInDataEntry* entry = &parameterInData[parameterInfoToDataIndex[index]];
+    uint64_t dataIndex;
+    const parameterInDataEntry* entry = parameterEntryForId(id, &dataIndex);
+    if (!entry) return kResultFalse;
     double plain;
     TCharToD(string, &plain);
     *normalized = parameterToNormalized(entry, plain);

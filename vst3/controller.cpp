@@ -6,25 +6,6 @@
 #include "parameters.h"
 #include "state_format.h"
 
-// The data-index entry of an id, or null when it is none of the three.
-static const parameterInDataEntry* entryForId(ParamID id, int* dataIndex)
-{
-    int index = parameterIndexForId(id);
-    if (index < 0)
-        return nullptr;
-    *dataIndex = (int)parameterInfoToDataIndex[index];
-    return &parameterInData[*dataIndex];
-}
-
-static double clampToEntry(double value, const parameterInDataEntry* entry)
-{
-    if (value < entry->minimum)
-        return entry->minimum;
-    if (value > entry->maximum)
-        return entry->maximum;
-    return value;
-}
-
 tresult controllerInitialize(IEditController* editController, FUnknown* context)
 {
     controller* self = controllerFromEditController(editController);
@@ -52,7 +33,7 @@ tresult controllerSetComponentState(IEditController* editController, IBStream* s
     if (!stream || !stateReadValues(stream, true, values))
         return kResultFalse;
     for (int i = 0; i < parameterCount; i++)
-        self->parameters[i] = clampToEntry((double)values[i], &parameterInData[i]);
+        self->parameters[i] = parameterClamp(&parameterInData[i], (double)values[i]);
     return kResultOk;
 }
 
@@ -72,31 +53,31 @@ tresult controllerGetParameterInfo(IEditController*, int32 paramIndex, Parameter
 // Unknown ids have no error result here; they give 0.
 ParamValue controllerNormalizedParamToPlain(IEditController*, ParamID id, ParamValue valueNormalized)
 {
-    int d;
-    const parameterInDataEntry* entry = entryForId(id, &d);
+    uint64_t d;
+    const parameterInDataEntry* entry = parameterEntryForId(id, &d);
     return entry ? parameterToPlain(entry, valueNormalized) : 0.0;
 }
 
 ParamValue controllerPlainParamToNormalized(IEditController*, ParamID id, ParamValue plainValue)
 {
-    int d;
-    const parameterInDataEntry* entry = entryForId(id, &d);
+    uint64_t d;
+    const parameterInDataEntry* entry = parameterEntryForId(id, &d);
     return entry ? parameterToNormalized(entry, plainValue) : 0.0;
 }
 
 ParamValue controllerGetParamNormalized(IEditController* editController, ParamID id)
 {
     controller* self = controllerFromEditController(editController);
-    int d;
-    const parameterInDataEntry* entry = entryForId(id, &d);
+    uint64_t d;
+    const parameterInDataEntry* entry = parameterEntryForId(id, &d);
     return entry ? parameterToNormalized(entry, self->parameters[d]) : 0.0;
 }
 
 tresult controllerSetParamNormalized(IEditController* editController, ParamID id, ParamValue value)
 {
     controller* self = controllerFromEditController(editController);
-    int d;
-    const parameterInDataEntry* entry = entryForId(id, &d);
+    uint64_t d;
+    const parameterInDataEntry* entry = parameterEntryForId(id, &d);
     if (!entry)
         return kResultFalse;
     self->parameters[d] = parameterConstrain(entry, parameterToPlain(entry, value));

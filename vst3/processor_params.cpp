@@ -44,11 +44,10 @@ static void applyQueue(pluginInstance* self, IParamValueQueue* queue, bool befor
     if (normalized != normalized)
         return;
 
-    int index = parameterIndexForId(queue->vtbl->getParameterId(queue));
-    if (index < 0)
+    uint64_t d;
+    const parameterInDataEntry* entry = parameterEntryForId(queue->vtbl->getParameterId(queue), &d);
+    if (!entry)
         return;
-    uint64_t d = parameterInfoToDataIndex[index];
-    const parameterInDataEntry* entry = &parameterInData[d];
 
     double plain = parameterConstrain(entry, parameterToPlain(entry, normalized));
     if (plain != plain || plain == (double)self->parameterValues[d])

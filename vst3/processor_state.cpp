@@ -8,15 +8,6 @@
 #include "state_format.h"
 #include "sync_lock.h"
 
-static float clampToEntry(float value, const parameterInDataEntry* entry)
-{
-    if (value < entry->minimum)
-        return (float)entry->minimum;
-    if (value > entry->maximum)
-        return (float)entry->maximum;
-    return value;
-}
-
 tresult pluginSetState(IComponent* component, IBStream* stream)
 {
     pluginInstance* self = pluginFromComponent(component);
@@ -28,7 +19,7 @@ tresult pluginSetState(IComponent* component, IBStream* stream)
     syncLockAcquire(&self->syncLock);
     self->synced = 0;
     for (int i = 0; i < parameterCount; i++)
-        self->stateValues[i] = clampToEntry(values[i], &parameterInData[i]);
+        self->stateValues[i] = (float)parameterClamp(&parameterInData[i], values[i]);
     self->stateLoaded = 1;
     syncLockRelease(&self->syncLock);
     return kResultOk;

@@ -126,7 +126,7 @@ TEST_P(SideBySide, SavedStatesAreLoadedOrAutomatedValuesAndNothingBreaks)
 {
     activate();
     Outcome o = runSideBySide(component.get(), processor.get());
-    std::printf("%s: %ld blocks of %d samples beside %ld state calls\n", GetParam().file.edition, o.blocks,
+    std::printf("%s: %ld blocks of %d samples beside %ld state calls\n", GetParam().edition, o.blocks,
                 blockSize, o.stateCalls);
     EXPECT_GT(o.blocks, 0);
     EXPECT_TRUE(o.outputFinite);
@@ -134,7 +134,7 @@ TEST_P(SideBySide, SavedStatesAreLoadedOrAutomatedValuesAndNothingBreaks)
     expectCopiesAgreeAfterOneMoreBlock(component.get(), processor.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, SideBySide, ::testing::ValuesIn(editions), editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, SideBySide, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
 
 // The probe build of the module counts every try of the lock that failed.
 class LockProbe : public ::testing::Test {

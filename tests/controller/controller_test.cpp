@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "edition_tests.h"
 #include "host_objects.h"
 #include "memory_stream.h"
 #include "module.h"
@@ -39,29 +40,8 @@ std::vector<uint8_t> stateBytes(float a, float b, float c)
     return out;
 }
 
-struct Edition {
-    testhost::ModuleFile file;
-};
-void PrintTo(const Edition& e, std::ostream* os) { *os << e.file.edition; }
-const Edition editions[] = {{testhost::fxModule}, {testhost::fxppModule}};
-
-class Controller : public ::testing::TestWithParam<Edition> {
+class Controller : public testhost::ControllerTest {
 protected:
-    void SetUp() override
-    {
-        module = std::make_unique<testhost::Module>(GetParam().file.path);
-        ASSERT_TRUE(module->loaded()) << module->error();
-        controller = module->createController();
-        ASSERT_TRUE(controller);
-        ec = controller.get();
-        ASSERT_EQ(ec->vtbl->initialize(ec, host.context()), kResultOk);
-    }
-    void TearDown() override
-    {
-        controller.reset();
-        module.reset();
-    }
-
     tresult setComponentState(const std::vector<uint8_t>& bytes)
     {
         MemoryStream s(bytes);
@@ -83,10 +63,6 @@ protected:
         EXPECT_NEAR(v[2], lp, 1e-12);
     }
 
-    testhost::HostContext host;
-    std::unique_ptr<testhost::Module> module;
-    testhost::Ref<IEditController> controller;
-    IEditController* ec = nullptr;
 };
 
 TEST_P(Controller, DefaultsAfterInitialize)
@@ -416,7 +392,6 @@ TEST_P(Controller, WorksInEveryLifecycleState)
     expectPlain(321.0, -0.5, 0.5);
 }
 
-std::string editionName(const ::testing::TestParamInfo<Edition>& info) { return info.param.file.edition; }
-INSTANTIATE_TEST_SUITE_P(Editions, Controller, ::testing::ValuesIn(editions), editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, Controller, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
 
 }  // namespace

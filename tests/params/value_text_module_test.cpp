@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "edition_tests.h"
 #include "host_objects.h"
 #include "module.h"
 #include "module_paths.h"
@@ -24,31 +25,8 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 // for the values used here).
 double coefficient(double plain) { return (plain + 1.0) / 2.0; }
 
-struct Edition {
-    testhost::ModuleFile file;
-};
-void PrintTo(const Edition& e, std::ostream* os) { *os << e.file.edition; }
-const Edition editions[] = {{testhost::fxModule}, {testhost::fxppModule}};
-
-class ValueTextModule : public ::testing::TestWithParam<Edition> {
+class ValueTextModule : public testhost::ControllerTest {
 protected:
-    void SetUp() override
-    {
-        module = std::make_unique<testhost::Module>(GetParam().file.path);
-        ASSERT_TRUE(module->loaded()) << module->error();
-        controller = module->createController();
-        ASSERT_TRUE(controller);
-        ec = controller.get();
-        ASSERT_EQ(ec->vtbl->initialize(ec, host.context()), kResultOk);
-    }
-    void TearDown() override
-    {
-        if (ec)
-            ec->vtbl->terminate(ec);
-        controller.reset();
-        module.reset();
-    }
-
     // The text the module writes into a String128 that sits at the start
     // of a larger guarded buffer; fails if any unit beyond the 128 changed.
     std::string textOf(ParamID id, double normalized)
@@ -72,10 +50,6 @@ protected:
         return ec->vtbl->getParamValueByString(ec, id, text.data(), out);
     }
 
-    testhost::HostContext host;
-    std::unique_ptr<testhost::Module> module;
-    testhost::Ref<IEditController> controller;
-    IEditController* ec = nullptr;
 };
 
 TEST_P(ValueTextModule, TextOfTheNormalizedValue)
@@ -203,7 +177,6 @@ TEST(ExportedParser, ParsesLikeTheTextSlots)
 }
 #endif
 
-std::string editionName(const ::testing::TestParamInfo<Edition>& info) { return info.param.file.edition; }
-INSTANTIATE_TEST_SUITE_P(Editions, ValueTextModule, ::testing::ValuesIn(editions), editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, ValueTextModule, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_P(Lifecycle, ControllerClassIdIsThisEditionsController)
     TUID cid;
     std::memset(cid, 0, sizeof cid);
     ASSERT_EQ(component->vtbl->getControllerClassId(component.get(), cid), kResultOk);
-    Uid expected = controllerClassOf(GetParam().file.edition);
+    Uid expected = controllerClassOf(GetParam().edition);
     EXPECT_TRUE(uidEqual(cid, expected)) << testhost::hex(cid);
     Uid listed;
     ASSERT_TRUE(module->classIdOf("Component Controller Class", &listed));
@@ -275,6 +275,6 @@ TEST_P(Lifecycle, SampleRateReachesTheEngineAtActivation)
     EXPECT_EQ(processor->vtbl->setupProcessing(processor.get(), nullptr), kResultFalse);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, Lifecycle, ::testing::ValuesIn(editions), editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, Lifecycle, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
 
 }  // namespace

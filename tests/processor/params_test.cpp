@@ -7,22 +7,12 @@ using testhost::ParameterChanges;
 
 namespace {
 
-class Params : public ProcessorTest {
+class Params : public AudibleProcessorTest {
 protected:
-    void SetUp() override
-    {
-        ProcessorTest::SetUp();
-        activate();
-        // Audible settings, then one block to give the filter some state.
-        ref = std::make_unique<Reference>(rate, applied(audible));
-        const auto x = noise(64);
-        ASSERT_TRUE(sameSamples(blockWith(x, audible), ref->run(x)));
-    }
     // The reference after a change applied before the block: it restarts.
     Reference restarted(Values v) { return Reference(rate, v); }
 
     Values current() { return applied(audible); }
-    std::unique_ptr<Reference> ref;
 };
 
 TEST_P(Params, FirstPointAtZeroBeforeAndLastPositivePointAfterTheBlock)
@@ -199,6 +189,6 @@ TEST_P(Params, HeldLockDefersHostChangesUntilTheNextOwnedCall)
     EXPECT_EQ(savedValues(), v);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, Params, ::testing::ValuesIn(editions), editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, Params, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
 
 }  // namespace

@@ -332,7 +332,7 @@ TEST_P(OddBlocks, SilentPathZerosEveryDeclaredOutputChannel)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, Process, ::testing::ValuesIn(editions), editionName);
-INSTANTIATE_TEST_SUITE_P(Editions, OddBlocks, ::testing::ValuesIn(editions), editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, Process, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, OddBlocks, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
 
 }  // namespace

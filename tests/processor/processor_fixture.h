@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "edition_tests.h"
 #include "host_objects.h"
 #include "memory_stream.h"
 #include "module.h"
@@ -133,24 +134,13 @@ inline void holdLock(IComponent* c) { __atomic_exchange_n(&recordOf(c)->syncLock
 inline void freeLock(IComponent* c) { __atomic_exchange_n(&recordOf(c)->syncLock, (uint8)0, __ATOMIC_SEQ_CST); }
 
 // One edition's module, printed by its name in test names and messages.
-struct Edition {
-    testhost::ModuleFile file;
-};
-inline void PrintTo(const Edition& e, std::ostream* os) { *os << e.file.edition; }
-inline const Edition editions[] = {{testhost::fxModule}, {testhost::fxppModule}};
-
-inline std::string editionName(const ::testing::TestParamInfo<Edition>& info)
-{
-    return info.param.file.edition;
-}
-
-class ProcessorTest : public ::testing::TestWithParam<Edition> {
+class ProcessorTest : public ::testing::TestWithParam<testhost::ModuleFile> {
 protected:
     static constexpr double rate = 48000.0;
 
     void SetUp() override
     {
-        module = std::make_unique<testhost::Module>(GetParam().file.path);
+        module = std::make_unique<testhost::Module>(GetParam().path);
         ASSERT_TRUE(module->loaded()) << module->error();
         ASSERT_TRUE(module->entered());
         component = module->createProcessor();
@@ -213,5 +203,20 @@ protected:
 
 // Values whose lowpass part makes the filter state show in the output.
 inline constexpr Values audible = {2000.0f, 0.5f, 1.0f};
+
+// Active, with the audible values applied and one block run, so that the
+// filter carries state; ref has followed the same signal.
+class AudibleProcessorTest : public ProcessorTest {
+protected:
+    void SetUp() override
+    {
+        ProcessorTest::SetUp();
+        activate();
+        ref = std::make_unique<Reference>(rate, applied(audible));
+        const auto x = noise(64);
+        ASSERT_TRUE(sameSamples(blockWith(x, audible), ref->run(x)));
+    }
+    std::unique_ptr<Reference> ref;
+};
 
 }  // namespace proctest

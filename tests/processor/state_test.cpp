@@ -142,18 +142,7 @@ TEST_P(State, WorksBeforeInitialize)
 // Between blocks: a save alone changes nothing for the audio; a load
 // reaches the engine at the next block and restarts the filter, even with
 // the values already in use; queues in that block win over the load.
-class StateBetweenBlocks : public ProcessorTest {
-protected:
-    void SetUp() override
-    {
-        ProcessorTest::SetUp();
-        activate();
-        ref = std::make_unique<Reference>(rate, applied(audible));
-        const auto x = noise(64);
-        ASSERT_TRUE(sameSamples(blockWith(x, audible), ref->run(x)));
-    }
-    std::unique_ptr<Reference> ref;
-};
+class StateBetweenBlocks : public AudibleProcessorTest {};
 
 TEST_P(StateBetweenBlocks, SaveLeavesTheAudioAlone)
 {
@@ -312,7 +301,7 @@ TEST_P(StateBetweenBlocks, ShortWriteStillLeavesTheCopiesToReconcile)
     EXPECT_EQ(recordOf(component.get())->synced, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, State, ::testing::ValuesIn(editions), editionName);
-INSTANTIATE_TEST_SUITE_P(Editions, StateBetweenBlocks, ::testing::ValuesIn(editions), editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, State, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, StateBetweenBlocks, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
 
 }  // namespace

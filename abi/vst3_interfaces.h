@@ -6,6 +6,7 @@
 
 #include "vst3_records.h"
 
+// clang-format off
 #define VST3_FUNKNOWN_SLOTS(Self)                                          \
     /* Any thread. Match all 16 bytes of iid; on success store the       \
        interface pointer, add one reference, kResultOk; else null and    \
@@ -15,6 +16,7 @@
     uint32 (*addRef)(Self * self);                                        \
     /* Any thread. Count after the decrement; 0 frees the object. */     \
     uint32 (*release)(Self * self);
+// clang-format on
 
 struct FUnknown;
 struct FUnknownVtbl {

@@ -55,14 +55,14 @@ enum : tresult {
 #endif
 };
 
-enum : int32 { kAudio = 0, kEvent = 1 };          // MediaType
-enum : int32 { kInput = 0, kOutput = 1 };         // BusDirection
-enum : int32 { kMain = 0, kAux = 1 };             // BusType
-enum : uint32 { kDefaultActive = 1 };             // BusInfo flags
-enum : int32 { kSample32 = 0, kSample64 = 1 };    // symbolic sample sizes
+enum : int32 { kAudio = 0, kEvent = 1 };        // MediaType
+enum : int32 { kInput = 0, kOutput = 1 };       // BusDirection
+enum : int32 { kMain = 0, kAux = 1 };           // BusType
+enum : uint32 { kDefaultActive = 1 };           // BusInfo flags
+enum : int32 { kSample32 = 0, kSample64 = 1 };  // symbolic sample sizes
 enum : int32 { kIBSeekSet = 0, kIBSeekCur = 1, kIBSeekEnd = 2 };
 
-enum : int32 {                                    // ParameterInfo flags
+enum : int32 {  // ParameterInfo flags
     kCanAutomate = 1,
     kIsReadOnly = 2,
     kIsWrapAround = 4,
@@ -72,9 +72,9 @@ enum : int32 {                                    // ParameterInfo flags
     kIsBypass = 0x10000,
 };
 
-enum : int32 { kUnicode = 16 };                   // PFactoryInfo flags
-enum : uint32 { kDistributable = 1 };             // PClassInfo2 class flags
-enum : int32 { kManyInstances = 0x7FFFFFFF };     // class cardinality
+enum : int32 { kUnicode = 16 };                // PFactoryInfo flags
+enum : uint32 { kDistributable = 1 };          // PClassInfo2 class flags
+enum : int32 { kManyInstances = 0x7FFFFFFF };  // class cardinality
 enum : UnitID { kRootUnitId = 0 };
 enum : uint32 { kNoTail = 0 };
 

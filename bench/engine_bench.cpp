@@ -25,7 +25,8 @@
 
 namespace {
 
-plugin readyPlugin() {
+plugin readyPlugin()
+{
     plugin p;
     plugin_init(&p);
     plugin_set_sample_rate(&p, 48000.0f);
@@ -36,7 +37,8 @@ plugin readyPlugin() {
     return p;
 }
 
-std::vector<float> noise(size_t n) {
+std::vector<float> noise(size_t n)
+{
     std::vector<float> v(n);
     uint32_t s = 0x9E3779B9u;
     for (float& x : v) {
@@ -49,13 +51,15 @@ std::vector<float> noise(size_t n) {
 }
 
 // Time per item, shown in seconds with an SI prefix (e.g. "3.02ns").
-void timePerItem(benchmark::State& state, double items) {
-    state.counters["per_item"] = benchmark::Counter(items * (double)state.iterations(),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+void timePerItem(benchmark::State& state, double items)
+{
+    state.counters["per_item"] = benchmark::Counter(
+        items * (double)state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["items"] = items;
 }
 
-void BM_bound_chain(benchmark::State& state) {
+void BM_bound_chain(benchmark::State& state)
+{
     const int n = (int)state.range(0);
     float acc = 1.0f;
     for (auto _ : state) {
@@ -65,7 +69,8 @@ void BM_bound_chain(benchmark::State& state) {
     timePerItem(state, n);
 }
 
-void BM_process(benchmark::State& state) {
+void BM_process(benchmark::State& state)
+{
     const uint32_t n = (uint32_t)state.range(0);
     plugin p = readyPlugin();
     const std::vector<float> in = noise(n);
@@ -78,7 +83,8 @@ void BM_process(benchmark::State& state) {
     timePerItem(state, n);
 }
 
-void BM_reset(benchmark::State& state) {
+void BM_reset(benchmark::State& state)
+{
     plugin p = readyPlugin();
     for (auto _ : state) {
         plugin_reset(&p);
@@ -91,10 +97,12 @@ void BM_reset(benchmark::State& state) {
 // Console output as usual, plus the table of ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
             const double ns = run.GetAdjustedRealTime() / run.counters.at("items").value;  // time unit is ns
             const std::string name = run.run_name.str();
             auto found = best_.find(name);
@@ -107,10 +115,12 @@ public:
         }
     }
 
-    void Finalize() override {
+    void Finalize() override
+    {
         ConsoleReporter::Finalize();
         const auto bound = best_.find(boundName);
-        if (bound == best_.end()) return;
+        if (bound == best_.end())
+            return;
         std::printf("\nbound: %.3f ns per sample (3 dependent adds); add %.3f ns, multiply %.3f ns\n\n",
                     bound->second, addLatencyNs(), mulLatencyNs());
         std::printf("| benchmark | ns per sample (per call for reset) | x bound |\n|---|---|---|\n");
@@ -126,10 +136,13 @@ public:
 
 private:
     // Bound first, then the blocks by size, then reset.
-    static long rank(const std::string& name) {
-        if (name == boundName) return -1;
+    static long rank(const std::string& name)
+    {
+        if (name == boundName)
+            return -1;
         const size_t slash = name.find('/');
-        if (name.rfind("BM_process/", 0) == 0) return std::stol(name.substr(slash + 1));
+        if (name.rfind("BM_process/", 0) == 0)
+            return std::stol(name.substr(slash + 1));
         return 1L << 40;
     }
 
@@ -143,13 +156,15 @@ BENCHMARK(BM_bound_chain)->Arg(4096);
 BENCHMARK(BM_process)->Arg(32)->Arg(64)->Arg(128)->Arg(512)->Arg(4096);
 BENCHMARK(BM_reset);
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // The host's processing call runs the engine with flush-to-zero and
     // denormals-are-zero; measure it the same way.
     _mm_setcsr(_mm_getcsr() | 0x8040u);
 
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

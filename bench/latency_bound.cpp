@@ -14,14 +14,16 @@ constexpr int runs = 15;
 // through the asm to shorten or vectorise it.
 #define IIR1_SIXTEEN(op) op op op op op op op op op op op op op op op op
 
-void addChain(float& acc, float step) {
+void addChain(float& acc, float step)
+{
     float a = acc;
     for (int i = 0; i < chainsPerRun; ++i)
         asm volatile(IIR1_SIXTEEN("addss %1, %0\n\t") : "+x"(a) : "x"(step));
     acc = a;
 }
 
-void mulChain(float& acc, float factor) {
+void mulChain(float& acc, float factor)
+{
     float a = acc;
     for (int i = 0; i < chainsPerRun; ++i)
         asm volatile(IIR1_SIXTEEN("mulss %1, %0\n\t") : "+x"(a) : "x"(factor));
@@ -29,7 +31,8 @@ void mulChain(float& acc, float factor) {
 }
 
 template <class Chain>
-double bestNsPerOp(Chain chain, float start, float operand) {
+double bestNsPerOp(Chain chain, float start, float operand)
+{
     double best = 1e30;
     for (int r = 0; r < runs; ++r) {
         float acc = start;
@@ -38,14 +41,16 @@ double bestNsPerOp(Chain chain, float start, float operand) {
         const auto t1 = std::chrono::steady_clock::now();
         const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
         const double perOp = ns / ((double)chainsPerRun * opsPerChain);
-        if (perOp < best) best = perOp;
+        if (perOp < best)
+            best = perOp;
     }
     return best;
 }
 
 }  // namespace
 
-void threeAddsPerSample(float& acc, int samples) {
+void threeAddsPerSample(float& acc, int samples)
+{
     const float step = 1e-30f;
     float a = acc;  // a register, not memory, carries the chain
     for (int i = 0; i < samples; ++i)

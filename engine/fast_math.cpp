@@ -12,33 +12,35 @@ constexpr uint32_t bits(float x) { return __builtin_bit_cast(uint32_t, x); }
 constexpr float from_bits(uint32_t u) { return __builtin_bit_cast(float, u); }
 
 constexpr uint32_t sign_bit = 0x80000000u;
-constexpr uint32_t one_bits = 0x3F800000u;               // 1.0f
-constexpr uint32_t rcp_magic = 0x7EF0E840u;              // first estimate of 1/x
-constexpr float quarter_wave = from_bits(0x3FC90FDBu);       // pi/2
-constexpr float neg_quarter_wave = from_bits(0xBFC90FDBu);   // -pi/2
-constexpr float sin_c2 = from_bits(0xBD6B0CE4u);             // (3 - pi) / (pi/2)^2
-constexpr float sin_c3 = from_bits(0xBDE2CB8Fu);             // (pi/2 - 2) / (pi/2)^3
-constexpr float rad_to_turns = from_bits(0x3E22F983u);       // 1 / (2 pi)
-constexpr float cos_offset = from_bits(0x3E800000u);         // 1/4
+constexpr uint32_t one_bits = 0x3F800000u;                  // 1.0f
+constexpr uint32_t rcp_magic = 0x7EF0E840u;                 // first estimate of 1/x
+constexpr float quarter_wave = from_bits(0x3FC90FDBu);      // pi/2
+constexpr float neg_quarter_wave = from_bits(0xBFC90FDBu);  // -pi/2
+constexpr float sin_c2 = from_bits(0xBD6B0CE4u);            // (3 - pi) / (pi/2)^2
+constexpr float sin_c3 = from_bits(0xBDE2CB8Fu);            // (pi/2 - 2) / (pi/2)^3
+constexpr float rad_to_turns = from_bits(0x3E22F983u);      // 1 / (2 pi)
+constexpr float cos_offset = from_bits(0x3E800000u);        // 1/4
 
 // All ones when v < 0 (as a signed 32-bit value), else zero.
 inline uint32_t negative_mask(int32_t v) { return (uint32_t)(v >> 31); }
 
 }  // namespace
 
-float fast_rcp(float x) {
+float fast_rcp(float x)
+{
     float r = from_bits(rcp_magic - bits(x));  // wraps; carries the sign through
     r = (r + r) - ((x * r) * r);
     r = (r + r) - ((x * r) * r);
     return r;
 }
 
-float fast_trunc(float x) {
+float fast_trunc(float x)
+{
     const uint32_t u = bits(x);
     const int32_t e = (int32_t)((u >> 23) & 0xFFu);
     // Number of fraction bits to clear: 150 - e limited to 0..23.
     int32_t n = 150 - e;
-    n &= ~negative_mask(n);                 // max(n, 0)
+    n &= ~negative_mask(n);  // max(n, 0)
     const int32_t over = n - 23;
     n = 23 + (over & negative_mask(over));  // min(n, 23)
     // Below 1 only the sign survives.
@@ -48,7 +50,8 @@ float fast_trunc(float x) {
     return from_bits(u & mask);
 }
 
-float fast_floor(float x) {
+float fast_floor(float x)
+{
     const float t = fast_trunc(x);
     const float d = x - t;
     // Negative x with a fraction cut off: step down by one.
@@ -57,7 +60,8 @@ float fast_floor(float x) {
     return t - step;
 }
 
-float fast_sin2pi(float x) {
+float fast_sin2pi(float x)
+{
     const float f = x - fast_floor(x);
     const float y = (f + f) + (-1.0f);
     // +1 for the first half turn (y negative), -1 for the second.
@@ -70,18 +74,18 @@ float fast_sin2pi(float x) {
     return p * s;
 }
 
-float fast_cos2pi(float x) {
-    return fast_sin2pi(x + cos_offset);
-}
+float fast_cos2pi(float x) { return fast_sin2pi(x + cos_offset); }
 
-float fast_tan(float x) {
+float fast_tan(float x)
+{
     const float t = x * rad_to_turns;
     const float s = fast_sin2pi(t);
     const float c = fast_cos2pi(t);
     return fast_rcp(c) * s;
 }
 
-float fast_min(float a, float b) {
+float fast_min(float a, float b)
+{
     // minss is exactly "a < b ? a : b" (b on NaN or equality), and stays a
     // single instruction at every optimisation level.
     return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(a), _mm_set_ss(b)));

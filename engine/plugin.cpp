@@ -12,26 +12,27 @@ constexpr float prewarp_limit = __builtin_bit_cast(float, 0x3EFF7CEEu);  // 0.49
 constexpr float pi = __builtin_bit_cast(float, 0x40490FDBu);
 
 // Zero for an infinite or NaN x, x itself otherwise; no branch.
-inline float finite_or_zero(float x) {
+inline float finite_or_zero(float x)
+{
     const uint32_t u = __builtin_bit_cast(uint32_t, x);
     const uint32_t all_exponent = ((u & 0x7F800000u) == 0x7F800000u);
-    return __builtin_bit_cast(float, u & (all_exponent - 1u));
+    return __builtin_bit_cast(float, u&(all_exponent - 1u));
 }
 
 }  // namespace
 
-void plugin_init(plugin* p) {
+void plugin_init(plugin* p)
+{
     p->cutoff = 1000.0f;
     p->input_coeff = 1.0f;
     p->lowpass_coeff = 0.0f;
     p->params_changed = 1;
 }
 
-void plugin_set_sample_rate(plugin* p, float sample_rate) {
-    p->sample_rate = sample_rate;
-}
+void plugin_set_sample_rate(plugin* p, float sample_rate) { p->sample_rate = sample_rate; }
 
-void plugin_set_parameter(plugin* p, uint64_t index, float value) {
+void plugin_set_parameter(plugin* p, uint64_t index, float value)
+{
     switch (index) {
     case 0: p->cutoff = value; break;
     case 1: p->input_coeff = value; break;
@@ -41,7 +42,8 @@ void plugin_set_parameter(plugin* p, uint64_t index, float value) {
     p->params_changed = 1;
 }
 
-void plugin_reset(plugin* p) {
+void plugin_reset(plugin* p)
+{
     const float fs = p->sample_rate;
     const float fc = p->cutoff;
     const float a = p->input_coeff;
@@ -73,8 +75,10 @@ void plugin_reset(plugin* p) {
     p->params_changed = 0;
 }
 
-void plugin_process(plugin* p, const float* in, float* out, uint32_t n) {
-    if (p->params_changed) plugin_reset(p);
+void plugin_process(plugin* p, const float* in, float* out, uint32_t n)
+{
+    if (p->params_changed)
+        plugin_reset(p);
 
     const float b0 = p->b0;
     const float b1 = p->b1;

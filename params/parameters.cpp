@@ -20,28 +20,34 @@ const parameterInDataEntry parameterInData[parameterCount] = {
 
 const uint64_t parameterInfoToDataIndex[parameterCount] = {0, 1, 2};
 
-int parameterIndexForId(ParamID id) {
+int parameterIndexForId(ParamID id)
+{
     for (int i = 0; i < parameterCount; ++i) {
-        if (parameterInfo[i].id == id) return i;
+        if (parameterInfo[i].id == id)
+            return i;
     }
     return -1;
 }
 
-const parameterInDataEntry* parameterEntryForId(ParamID id, uint64_t* dataIndex) {
+const parameterInDataEntry* parameterEntryForId(ParamID id, uint64_t* dataIndex)
+{
     const int index = parameterIndexForId(id);
-    if (index < 0) return nullptr;
+    if (index < 0)
+        return nullptr;
     *dataIndex = parameterInfoToDataIndex[index];
     return &parameterInData[*dataIndex];
 }
 
-double parameterToPlain(const parameterInDataEntry* entry, double normalized) {
+double parameterToPlain(const parameterInDataEntry* entry, double normalized)
+{
     if (entry->flags & parameterFlagExponential) {
         return entry->minimum * exp(normalized * entry->logRatio);
     }
     return entry->minimum + (entry->maximum - entry->minimum) * normalized;
 }
 
-double parameterToNormalized(const parameterInDataEntry* entry, double plain) {
+double parameterToNormalized(const parameterInDataEntry* entry, double plain)
+{
     if (entry->flags & parameterFlagExponential) {
         return log(plain / entry->minimum) / entry->logRatio;
     }
@@ -51,15 +57,20 @@ double parameterToNormalized(const parameterInDataEntry* entry, double plain) {
 // Round half away from zero to a 32-bit integer. Values whose rounding
 // does not fit saturate at the int32 limits, so the conversion is always
 // defined; a NaN stays NaN.
-static double roundToInt32(double p) {
+static double roundToInt32(double p)
+{
     const double q = p >= 0.0 ? p + 0.5 : p + -0.5;
-    if (q != q) return q;
-    if (q >= 2147483648.0) return 2147483647.0;
-    if (q <= -2147483649.0) return -2147483648.0;
+    if (q != q)
+        return q;
+    if (q >= 2147483648.0)
+        return 2147483647.0;
+    if (q <= -2147483649.0)
+        return -2147483648.0;
     return (double)(int32_t)q;
 }
 
-double parameterConstrain(const parameterInDataEntry* entry, double plain) {
+double parameterConstrain(const parameterInDataEntry* entry, double plain)
+{
     double p = plain;
     if (entry->flags & (parameterFlagToggle | parameterFlagToggleAlt)) {
         p = 0.5 <= p ? 1.0 : 0.0;
@@ -69,8 +80,11 @@ double parameterConstrain(const parameterInDataEntry* entry, double plain) {
     return parameterClamp(entry, p);
 }
 
-double parameterClamp(const parameterInDataEntry* entry, double plain) {
-    if (plain < entry->minimum) return entry->minimum;
-    if (entry->maximum < plain) return entry->maximum;
+double parameterClamp(const parameterInDataEntry* entry, double plain)
+{
+    if (plain < entry->minimum)
+        return entry->minimum;
+    if (entry->maximum < plain)
+        return entry->maximum;
     return plain;
 }

@@ -7,12 +7,12 @@
 #include "vst3_records.h"
 
 struct parameterInDataEntry {
-    uint64_t dspIndex;    // engine parameter number
+    uint64_t dspIndex;  // engine parameter number
     double minimum;
     double maximum;
     double defaultPlain;
-    uint32_t flags;       // parameterFlag* bits
-    double logRatio;      // ln(maximum / minimum) when exponential
+    uint32_t flags;   // parameterFlag* bits
+    double logRatio;  // ln(maximum / minimum) when exponential
 };
 
 enum : uint32_t {

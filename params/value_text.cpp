@@ -20,21 +20,28 @@ constexpr double largestFinite = 1.7976931348623157e308;
 
 // Truncate toward zero to int32 (saturating, NaN gives 0, so the
 // conversion is always defined), then keep the low 8 bits as signed.
-int8_t digitOf(double q) {
+int8_t digitOf(double q)
+{
     int32_t d;
-    if (q != q) d = 0;
-    else if (q >= 2147483647.0) d = 2147483647;
-    else if (q <= -2147483648.0) d = -2147483647 - 1;
-    else d = (int32_t)q;
+    if (q != q)
+        d = 0;
+    else if (q >= 2147483647.0)
+        d = 2147483647;
+    else if (q <= -2147483648.0)
+        d = -2147483647 - 1;
+    else
+        d = (int32_t)q;
     return (int8_t)(uint8_t)(uint32_t)d;
 }
 
 TChar digitUnit(int8_t d) { return (TChar)(unitZero + d); }
 
 // Copies an ASCII text and its terminator.
-void writeFixed(const char* text, TChar* string) {
+void writeFixed(const char* text, TChar* string)
+{
     int p = 0;
-    for (; text[p] != 0; ++p) string[p] = (TChar)text[p];
+    for (; text[p] != 0; ++p)
+        string[p] = (TChar)text[p];
     string[p] = 0;
 }
 
@@ -42,11 +49,15 @@ bool isDigit(TChar c) { return (uint16_t)(c - unitZero) <= 9; }
 
 }  // namespace
 
-void parameterValueToText(double plain, TChar* string) {
+void parameterValueToText(double plain, TChar* string)
+{
     double v = plain;
-    if (v != v) return writeFixed("nan", string);
-    if (v >= textMagnitudeLimit) return writeFixed(v > largestFinite ? "inf" : "huge", string);
-    if (v <= -textMagnitudeLimit) return writeFixed(v < -largestFinite ? "-inf" : "-huge", string);
+    if (v != v)
+        return writeFixed("nan", string);
+    if (v >= textMagnitudeLimit)
+        return writeFixed(v > largestFinite ? "inf" : "huge", string);
+    if (v <= -textMagnitudeLimit)
+        return writeFixed(v < -largestFinite ? "-inf" : "-huge", string);
 
     int p = 0;
     if (0 > v) {
@@ -57,7 +68,8 @@ void parameterValueToText(double plain, TChar* string) {
         string[p++] = unitZero;
     } else {
         double e = 1.0;
-        while (v >= e) e = e * 10.0;
+        while (v >= e)
+            e = e * 10.0;
         e = e * 0.1;
         while (e >= 1.0) {
             const int8_t d = digitOf(v / e);
@@ -77,14 +89,18 @@ void parameterValueToText(double plain, TChar* string) {
 
 extern "C"
 #if !defined(_WIN32)
-__attribute__((visibility("default")))
+    __attribute__((visibility("default")))
 #endif
-void TCharToD(const TChar* text, double* out) {
+    void
+    TCharToD(const TChar* text, double* out)
+{
     const TChar* c = text;
     const bool negative = *c == unitMinus;
-    if (negative) ++c;
+    if (negative)
+        ++c;
     double value = 0.0;
-    for (; isDigit(*c); ++c) value = value * 10.0 + (double)(*c - unitZero);
+    for (; isDigit(*c); ++c)
+        value = value * 10.0 + (double)(*c - unitZero);
     if (*c == unitStop && isDigit(c[1])) {
         double w = 1.0;
         for (++c; isDigit(*c); ++c) {
@@ -92,22 +108,27 @@ void TCharToD(const TChar* text, double* out) {
             value = value + (double)(*c - unitZero) * w;
         }
     }
-    if (negative) value = -value;
+    if (negative)
+        value = -value;
     *out = value;
 }
 
-tresult parameterStringByValue(ParamID id, ParamValue normalized, TChar* string) {
+tresult parameterStringByValue(ParamID id, ParamValue normalized, TChar* string)
+{
     uint64_t dataIndex;
     const parameterInDataEntry* entry = parameterEntryForId(id, &dataIndex);
-    if (!entry) return kResultFalse;
+    if (!entry)
+        return kResultFalse;
     parameterValueToText(parameterToPlain(entry, normalized), string);
     return kResultOk;
 }
 
-tresult parameterValueByString(ParamID id, const TChar* string, ParamValue* normalized) {
+tresult parameterValueByString(ParamID id, const TChar* string, ParamValue* normalized)
+{
     uint64_t dataIndex;
     const parameterInDataEntry* entry = parameterEntryForId(id, &dataIndex);
-    if (!entry) return kResultFalse;
+    if (!entry)
+        return kResultFalse;
     double plain;
     TCharToD(string, &plain);
     *normalized = parameterToNormalized(entry, plain);

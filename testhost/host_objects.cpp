@@ -49,8 +49,8 @@ tresult handlerRestartComponent(IComponentHandler* h, int32)
     return kResultOk;
 }
 
-const IComponentHandlerVtbl handlerVtbl = {handlerQueryInterface, handlerAddRef,      handlerRelease,
-                                           handlerBeginEdit,      handlerPerformEdit, handlerEndEdit,
+const IComponentHandlerVtbl handlerVtbl = {handlerQueryInterface,  handlerAddRef,      handlerRelease,
+                                           handlerBeginEdit,       handlerPerformEdit, handlerEndEdit,
                                            handlerRestartComponent};
 
 HostContext* contextOf(FUnknown* u) { return HostContext::from(u); }
@@ -82,14 +82,20 @@ const FUnknownVtbl contextVtbl = {contextQueryInterface, contextAddRef, contextR
 
 }  // namespace
 
-ComponentHandler::ComponentHandler() : iface_{{&handlerVtbl}, this} {}
+ComponentHandler::ComponentHandler()
+    : iface_{{&handlerVtbl}, this}
+{
+}
 
 ComponentHandler* ComponentHandler::from(IComponentHandler* h)
 {
     return reinterpret_cast<decltype(iface_)*>(h)->owner;
 }
 
-HostContext::HostContext() : iface_{{&contextVtbl}, this} {}
+HostContext::HostContext()
+    : iface_{{&contextVtbl}, this}
+{
+}
 
 HostContext* HostContext::from(FUnknown* u) { return reinterpret_cast<decltype(iface_)*>(u)->owner; }
 

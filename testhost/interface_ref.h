@@ -10,10 +10,16 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    explicit Ref(T* p) : p_(p) {}  // adopts one reference
+    explicit Ref(T* p)
+        : p_(p)
+    {
+    }  // adopts one reference
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
-    Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    Ref(Ref&& o) noexcept
+        : p_(std::exchange(o.p_, nullptr))
+    {
+    }
     Ref& operator=(Ref&& o) noexcept
     {
         reset(std::exchange(o.p_, nullptr));

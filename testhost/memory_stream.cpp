@@ -88,9 +88,9 @@ tresult streamSeek(IBStream* s, int64 pos, int32 mode, int64* result)
     if (m->faults.failSeek)
         return kResultFalse;
     int64 base = mode == kIBSeekSet ? 0
-                 : mode == kIBSeekCur ? m->position()
-                 : mode == kIBSeekEnd ? (int64)m->data().size()
-                                      : -1;
+        : mode == kIBSeekCur        ? m->position()
+        : mode == kIBSeekEnd        ? (int64)m->data().size()
+                                    : -1;
     if (base < 0 || base + pos < 0)
         return kInvalidArgument;
     m->setPosition(base + pos);
@@ -114,16 +114,17 @@ const IBStreamVtbl streamVtbl = {streamQueryInterface, streamAddRef, streamRelea
 
 }  // namespace
 
-MemoryStream::MemoryStream() : iface_{{&streamVtbl}, this} {}
+MemoryStream::MemoryStream()
+    : iface_{{&streamVtbl}, this}
+{
+}
 
 MemoryStream::MemoryStream(std::vector<uint8_t> contents)
-    : iface_{{&streamVtbl}, this}, data_(std::move(contents))
+    : iface_{{&streamVtbl}, this}
+    , data_(std::move(contents))
 {
 }
 
-MemoryStream* MemoryStream::from(IBStream* s)
-{
-    return reinterpret_cast<decltype(iface_)*>(s)->owner;
-}
+MemoryStream* MemoryStream::from(IBStream* s) { return reinterpret_cast<decltype(iface_)*>(s)->owner; }
 
 }  // namespace testhost

@@ -10,13 +10,13 @@
 namespace testhost {
 
 struct MemoryStreamFaults {
-    bool failRead = false;    // read returns kResultFalse, nothing read
-    bool failWrite = false;   // write returns kResultFalse, nothing written
-    bool failSeek = false;    // seek returns kResultFalse, position unchanged
-    bool failTell = false;    // tell returns kResultFalse
-    int32 readChunk = -1;     // at most this many bytes per read call (-1: no limit)
-    int64 writeCapacity = -1; // bytes accepted in total; later writes short (-1: no limit)
-    bool nullCountsOk = true; // accept null numBytesRead/numBytesWritten
+    bool failRead = false;     // read returns kResultFalse, nothing read
+    bool failWrite = false;    // write returns kResultFalse, nothing written
+    bool failSeek = false;     // seek returns kResultFalse, position unchanged
+    bool failTell = false;     // tell returns kResultFalse
+    int32 readChunk = -1;      // at most this many bytes per read call (-1: no limit)
+    int64 writeCapacity = -1;  // bytes accepted in total; later writes short (-1: no limit)
+    bool nullCountsOk = true;  // accept null numBytesRead/numBytesWritten
 };
 
 class MemoryStream {

@@ -24,7 +24,9 @@ EntryNames platformEntryNames()
 #endif
 }
 
-Module::Module(const std::string& path, bool enterNow, EntryNames names) : path_(path), names_(names)
+Module::Module(const std::string& path, bool enterNow, EntryNames names)
+    : path_(path)
+    , names_(names)
 {
     library_ = loadLibrary(path, &error_);
     if (library_ && enterNow)

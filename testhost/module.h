@@ -39,8 +39,7 @@ class Module {
 public:
     // Loads path. With enter set, calls the entry routine at once (a false
     // result is kept in entered() and the module stays loaded).
-    explicit Module(const std::string& path, bool enter = true,
-                    EntryNames names = platformEntryNames());
+    explicit Module(const std::string& path, bool enter = true, EntryNames names = platformEntryNames());
     // Calls the exit routine once per successful enter() not yet matched
     // by exit(), then unloads.
     ~Module();

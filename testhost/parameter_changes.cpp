@@ -36,9 +36,8 @@ tresult queueGetPoint(IParamValueQueue* q, int32 index, int32* sampleOffset, Par
 }
 tresult queueAddPoint(IParamValueQueue*, int32, ParamValue, int32*) { return kResultFalse; }
 
-const IParamValueQueueVtbl queueVtbl = {queueQueryInterface, queueAddRef,   queueRelease,
-                                        queueGetParameterId, queueGetPointCount, queueGetPoint,
-                                        queueAddPoint};
+const IParamValueQueueVtbl queueVtbl = {queueQueryInterface, queueAddRef,   queueRelease, queueGetParameterId,
+                                        queueGetPointCount,  queueGetPoint, queueAddPoint};
 
 ParameterChanges* changesOf(IParameterChanges* c) { return ParameterChanges::from(c); }
 
@@ -67,14 +66,16 @@ IParamValueQueue* changesGetParameterData(IParameterChanges* c, int32 index)
 }
 IParamValueQueue* changesAddParameterData(IParameterChanges*, const ParamID*, int32*) { return nullptr; }
 
-const IParameterChangesVtbl changesVtbl = {changesQueryInterface,    changesAddRef,
-                                           changesRelease,           changesGetParameterCount,
-                                           changesGetParameterData,  changesAddParameterData};
+const IParameterChangesVtbl changesVtbl = {changesQueryInterface,   changesAddRef,
+                                           changesRelease,          changesGetParameterCount,
+                                           changesGetParameterData, changesAddParameterData};
 
 }  // namespace
 
 ParamValueQueue::ParamValueQueue(ParamID id_, std::vector<ScriptedPoint> points_)
-    : id(id_), points(std::move(points_)), iface_{{&queueVtbl}, this}
+    : id(id_)
+    , points(std::move(points_))
+    , iface_{{&queueVtbl}, this}
 {
 }
 
@@ -83,7 +84,10 @@ ParamValueQueue* ParamValueQueue::from(IParamValueQueue* q)
     return reinterpret_cast<decltype(iface_)*>(q)->owner;
 }
 
-ParameterChanges::ParameterChanges() : iface_{{&changesVtbl}, this} {}
+ParameterChanges::ParameterChanges()
+    : iface_{{&changesVtbl}, this}
+{
+}
 
 ParameterChanges::~ParameterChanges()
 {

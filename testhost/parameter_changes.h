@@ -23,9 +23,9 @@ public:
     IParamValueQueue* queue() { return &iface_.iface; }
     ParamID id;
     std::vector<ScriptedPoint> points;
-    int32 failPoint = -1;          // getPoint of this index returns kResultFalse
-    bool failAllPoints = false;    // every getPoint returns kResultFalse
-    int32 reportedCount = -1;      // getPointCount answer if >= 0, else points.size()
+    int32 failPoint = -1;        // getPoint of this index returns kResultFalse
+    bool failAllPoints = false;  // every getPoint returns kResultFalse
+    int32 reportedCount = -1;    // getPointCount answer if >= 0, else points.size()
     int getPointCalls = 0;
     int addRefs = 0, releases = 0;
 

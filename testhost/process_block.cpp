@@ -61,7 +61,11 @@ void tearDownProcessor(IComponent* component)
 }
 
 MonoBlock::MonoBlock(float* in, float* out, int32 n)
-    : inChannels{in}, outChannels{out}, input{}, output{}, data{}
+    : inChannels{in}
+    , outChannels{out}
+    , input{}
+    , output{}
+    , data{}
 {
     input.numChannels = 1;
     input.channelBuffers32 = inChannels;

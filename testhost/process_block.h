@@ -13,8 +13,8 @@ namespace testhost {
 // setActive(true), setProcessing(true). Returns the first result that is
 // not kResultOk, naming the step in *failedStep; kResultOk otherwise.
 // setProcessing's kNotImplemented is accepted.
-tresult setUpProcessor(IComponent* component, FUnknown* context, double sampleRate,
-                       int32 maxBlock, const char** failedStep = nullptr);
+tresult setUpProcessor(IComponent* component, FUnknown* context, double sampleRate, int32 maxBlock,
+                       const char** failedStep = nullptr);
 // setProcessing(false), setActive(false), terminate.
 void tearDownProcessor(IComponent* component);
 
@@ -24,8 +24,7 @@ tresult processBlock(IAudioProcessor* processor, const float* in, float* out, in
                      IParameterChanges* changes = nullptr);
 // Convenience form returning the output block.
 std::vector<float> processBlock(IAudioProcessor* processor, const std::vector<float>& in,
-                                IParameterChanges* changes = nullptr,
-                                tresult* result = nullptr);
+                                IParameterChanges* changes = nullptr, tresult* result = nullptr);
 
 // The ProcessData of a mono block, for tests that want to alter it
 // (null buses, zero channels, 64-bit size) before calling process.

@@ -39,8 +39,8 @@ struct classText {
 };
 
 static const classText dataClasses[2] = {
-    {&dataPluginCID, CATEGORY_PROCESSOR, EDITION_PRODUCT_NAME, kDistributable,
-     SUBCATEGORIES_PROCESSOR, dataProductNameW},
+    {&dataPluginCID, CATEGORY_PROCESSOR, EDITION_PRODUCT_NAME, kDistributable, SUBCATEGORIES_PROCESSOR,
+     dataProductNameW},
     {&dataControllerCID, CATEGORY_CONTROLLER, EDITION_CONTROLLER_NAME, 0, "", dataVST3ControllerNameW},
 };
 
@@ -62,8 +62,8 @@ static void putCommon(const classText* c, TUID cid, int32* cardinality, char8* c
 
 static tresult factoryQueryInterface(IPluginFactory3* self, const TUID iid, void** obj)
 {
-    if (uidEqual(iid, iidFUnknown) || uidEqual(iid, iidIPluginFactory) ||
-        uidEqual(iid, iidIPluginFactory2) || uidEqual(iid, iidIPluginFactory3)) {
+    if (uidEqual(iid, iidFUnknown) || uidEqual(iid, iidIPluginFactory) || uidEqual(iid, iidIPluginFactory2) ||
+        uidEqual(iid, iidIPluginFactory3)) {
         *obj = self;
         return kResultOk;
     }
@@ -146,8 +146,7 @@ static tresult createProcessor(const char* iid, void** obj)
 
 static tresult createController(const char* iid, void** obj)
 {
-    if (!uidEqual(iid, iidFUnknown) && !uidEqual(iid, iidIPluginBase) &&
-        !uidEqual(iid, iidIEditController))
+    if (!uidEqual(iid, iidFUnknown) && !uidEqual(iid, iidIPluginBase) && !uidEqual(iid, iidIEditController))
         return kNoInterface;
     controller* c = (controller*)calloc(1, sizeof(controller));
     if (!c)
@@ -175,10 +174,9 @@ static tresult factoryCreateInstance(IPluginFactory3*, FIDString cid, FIDString 
 static tresult factorySetHostContext(IPluginFactory3*, FUnknown*) { return kNotImplemented; }
 
 const IPluginFactory3Vtbl factoryVtbl = {
-    factoryQueryInterface,   factoryAddRef,        factoryRelease,
-    factoryGetFactoryInfo,   factoryCountClasses,  factoryGetClassInfo,
-    factoryCreateInstance,   factoryGetClassInfo2, factoryGetClassInfoUnicode,
-    factorySetHostContext,
+    factoryQueryInterface,      factoryAddRef,         factoryRelease,        factoryGetFactoryInfo,
+    factoryCountClasses,        factoryGetClassInfo,   factoryCreateInstance, factoryGetClassInfo2,
+    factoryGetClassInfoUnicode, factorySetHostContext,
 };
 
 IPluginFactory3 factory = {&factoryVtbl};

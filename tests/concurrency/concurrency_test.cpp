@@ -64,7 +64,8 @@ Outcome runSideBySide(IComponent* component, IAudioProcessor* processor, uint64 
             testhost::ParameterChanges changes;
             changes.add(cutoffId, {{0, cutoffNormalized(automatedCutoffs[i % 4])}});
             changes.add(lowpassCoeffId, {{16, coeffNormalized(automatedLowpass[i % 2])}});
-            if (testhost::processBlock(processor, x.data(), out.data(), blockSize, changes.changes()) != kResultOk)
+            if (testhost::processBlock(processor, x.data(), out.data(), blockSize, changes.changes()) !=
+                kResultOk)
                 o.outputFinite = false;
             for (float s : out)
                 if (!std::isfinite(s))
@@ -120,7 +121,7 @@ void expectCopiesAgreeAfterOneMoreBlock(IComponent* component, IAudioProcessor* 
     EXPECT_EQ(r->stateLoaded, 0);
 }
 
-class SideBySide : public ProcessorTest {};
+class SideBySide : public ProcessorTest { };
 
 TEST_P(SideBySide, SavedStatesAreLoadedOrAutomatedValuesAndNothingBreaks)
 {
@@ -134,7 +135,8 @@ TEST_P(SideBySide, SavedStatesAreLoadedOrAutomatedValuesAndNothingBreaks)
     expectCopiesAgreeAfterOneMoreBlock(component.get(), processor.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, SideBySide, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, SideBySide, ::testing::ValuesIn(testhost::moduleFiles),
+                         testhost::editionName);
 
 // The probe build of the module counts every try of the lock that failed.
 class LockProbe : public ::testing::Test {
@@ -184,7 +186,8 @@ TEST_F(LockProbe, BlocksCompleteWhileTheLockIsHeldElsewhere)
     EXPECT_EQ(misses() - before, 2u * blocks);
     EXPECT_EQ(__atomic_load_n(&recordOf(component.get())->syncLock, __ATOMIC_SEQ_CST), 1);
     // The host's last value waits in the audio thread's copy.
-    EXPECT_EQ(recordOf(component.get())->parameterValues[0], cutoffPlain(cutoffNormalized(300.0 + blocks - 1)));
+    EXPECT_EQ(recordOf(component.get())->parameterValues[0],
+              cutoffPlain(cutoffNormalized(300.0 + blocks - 1)));
     freeLock(component.get());
 
     std::vector<float> in(blockSize, 0.0f), out(blockSize);

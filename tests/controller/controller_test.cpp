@@ -62,7 +62,6 @@ protected:
         EXPECT_NEAR(v[1], in, 1e-12);
         EXPECT_NEAR(v[2], lp, 1e-12);
     }
-
 };
 
 TEST_P(Controller, DefaultsAfterInitialize)
@@ -88,12 +87,13 @@ TEST_P(Controller, InitializeOnceUntilTerminateThenDefaultsAgain)
 
 TEST_P(Controller, ComponentStateIsClampedNotSnapped)
 {
-    struct Case { float a, b, c; double cutoff, in, lp; };
+    struct Case {
+        float a, b, c;
+        double cutoff, in, lp;
+    };
     const Case cases[] = {
-        {30000.0f, -2.0f, 0.25f, 20000.0, -1.0, 0.25},
-        {INFINITY, -INFINITY, INFINITY, 20000.0, -1.0, 1.0},
-        {-INFINITY, 1.5f, -0.125f, 20.0, 1.0, -0.125},
-        {1.0f, 0.3f, -0.3f, 20.0, (double)0.3f, (double)-0.3f},
+        {30000.0f, -2.0f, 0.25f, 20000.0, -1.0, 0.25}, {INFINITY, -INFINITY, INFINITY, 20000.0, -1.0, 1.0},
+        {-INFINITY, 1.5f, -0.125f, 20.0, 1.0, -0.125}, {1.0f, 0.3f, -0.3f, 20.0, (double)0.3f, (double)-0.3f},
         {440.0f, 0.0f, 1.0f, 440.0, 0.0, 1.0},
     };
     for (const Case& k : cases) {
@@ -199,14 +199,22 @@ TEST_P(Controller, ParameterInfoCopiesTheWholeRecord)
 
 TEST_P(Controller, ConversionsNeitherClampNorSnap)
 {
-    struct Case { ParamID id; double normalized, plain; };
+    struct Case {
+        ParamID id;
+        double normalized, plain;
+    };
     const Case cases[] = {
-        {inputCoeffId, 1.5, 2.0},   {lowpassCoeffId, -0.5, -2.0}, {inputCoeffId, 0.25, -0.5},
-        {cutoffId, 0.0, 20.0},      {cutoffId, 1.0, 20000.0},     {cutoffId, 0.5, 632.4555320336759},
+        {inputCoeffId, 1.5, 2.0},
+        {lowpassCoeffId, -0.5, -2.0},
+        {inputCoeffId, 0.25, -0.5},
+        {cutoffId, 0.0, 20.0},
+        {cutoffId, 1.0, 20000.0},
+        {cutoffId, 0.5, 632.4555320336759},
         {cutoffId, 2.0, 20.0 * 1000.0 * 1000.0},
     };
     for (const Case& k : cases) {
-        EXPECT_NEAR(ec->vtbl->normalizedParamToPlain(ec, k.id, k.normalized), k.plain, std::fabs(k.plain) * 1e-12);
+        EXPECT_NEAR(ec->vtbl->normalizedParamToPlain(ec, k.id, k.normalized), k.plain,
+                    std::fabs(k.plain) * 1e-12);
         EXPECT_NEAR(ec->vtbl->plainParamToNormalized(ec, k.id, k.plain), k.normalized, 1e-12);
     }
     for (ParamID unknown : {0u, 1u, 0x12345678u}) {
@@ -218,7 +226,11 @@ TEST_P(Controller, ConversionsNeitherClampNorSnap)
 
 TEST_P(Controller, SetParamNormalizedStoresTheConstrainedPlainValue)
 {
-    struct Case { ParamID id; double normalized; double stored; };
+    struct Case {
+        ParamID id;
+        double normalized;
+        double stored;
+    };
     const Case cases[] = {
         {inputCoeffId, 1.5, 1.0}, {lowpassCoeffId, -3.0, -1.0}, {lowpassCoeffId, 0.625, 0.25},
         {cutoffId, -0.5, 20.0},   {cutoffId, 7.0, 20000.0},     {cutoffId, cutoffNormalized(50.0), 50.0},
@@ -249,8 +261,7 @@ TEST_P(Controller, TextSlotsConvertBothWays)
             // place values).
             double plain = ec->vtbl->normalizedParamToPlain(ec, id, normalized);
             double again = ec->vtbl->normalizedParamToPlain(ec, id, back);
-            EXPECT_NEAR(again, plain, 0.02)
-                << testhost::ascii(text);
+            EXPECT_NEAR(again, plain, 0.02) << testhost::ascii(text);
         }
     }
     String128 text;
@@ -325,10 +336,9 @@ struct LoggedHandler {
     static tresult perform(IComponentHandler*, ParamID, ParamValue) { return kResultOk; }
     static tresult restart(IComponentHandler*, int32) { return kResultOk; }
 };
-const IComponentHandlerVtbl loggedHandlerVtbl = {LoggedHandler::query, LoggedHandler::addRef,
-                                                 LoggedHandler::release, LoggedHandler::edit,
-                                                 LoggedHandler::perform, LoggedHandler::edit,
-                                                 LoggedHandler::restart};
+const IComponentHandlerVtbl loggedHandlerVtbl = {
+    LoggedHandler::query,   LoggedHandler::addRef, LoggedHandler::release, LoggedHandler::edit,
+    LoggedHandler::perform, LoggedHandler::edit,   LoggedHandler::restart};
 
 // Switching handlers gives the old one back before taking the new one.
 TEST_P(Controller, SwitchingHandlersReleasesTheOldBeforeTakingTheNew)
@@ -340,8 +350,9 @@ TEST_P(Controller, SwitchingHandlersReleasesTheOldBeforeTakingTheNew)
     ASSERT_EQ(ec->vtbl->setComponentHandler(ec, &b.iface), kResultOk);
     ASSERT_EQ(ec->vtbl->setComponentHandler(ec, &a.iface), kResultOk);
     ASSERT_EQ(ec->vtbl->setComponentHandler(ec, nullptr), kResultOk);
-    EXPECT_EQ(log, (std::vector<std::string>{"addRef a", "release a", "addRef b", "release b", "addRef a",
-                                             "release a"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"addRef a", "release a", "addRef b", "release b", "addRef a",
+                                        "release a"}));
 }
 
 TEST_P(Controller, LastReleaseGivesBackAHandlerStillHeld)
@@ -392,6 +403,7 @@ TEST_P(Controller, WorksInEveryLifecycleState)
     expectPlain(321.0, -0.5, 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, Controller, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, Controller, ::testing::ValuesIn(testhost::moduleFiles),
+                         testhost::editionName);
 
 }  // namespace

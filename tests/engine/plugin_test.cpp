@@ -21,7 +21,8 @@ struct Pair {
 };
 constexpr Pair pairs[] = {{1, 0}, {0, 1}, {1, -1}, {-1, 1}, {0.25f, -0.5f}, {0, 0}, {-1, -1}};
 
-plugin make(float rate, float cutoff, float input, float lowpass) {
+plugin make(float rate, float cutoff, float input, float lowpass)
+{
     plugin p;
     std::memset(&p, 0, sizeof p);
     plugin_init(&p);
@@ -33,7 +34,8 @@ plugin make(float rate, float cutoff, float input, float lowpass) {
     return p;
 }
 
-std::vector<float> noise(size_t n, uint32_t seed) {
+std::vector<float> noise(size_t n, uint32_t seed)
+{
     std::vector<float> v(n);
     for (float& x : v) {
         seed ^= seed << 13;
@@ -44,14 +46,17 @@ std::vector<float> noise(size_t n, uint32_t seed) {
     return v;
 }
 
-std::vector<float> run(plugin& p, const std::vector<float>& in) {
+std::vector<float> run(plugin& p, const std::vector<float>& in)
+{
     std::vector<float> out(in.size());
     plugin_process(&p, in.data(), out.data(), (uint32_t)in.size());
     return out;
 }
 
-::testing::AssertionResult sameBits(const std::vector<float>& a, const std::vector<float>& b) {
-    if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes differ";
+::testing::AssertionResult sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << "sizes differ";
     for (size_t i = 0; i < a.size(); ++i)
         if (bitsOf(a[i]) != bitsOf(b[i]))
             return ::testing::AssertionFailure() << "sample " << i << ": " << a[i] << " vs " << b[i];
@@ -60,14 +65,17 @@ std::vector<float> run(plugin& p, const std::vector<float>& in) {
 
 // Rates from 8 kHz to 384 kHz and cutoffs from 20 Hz to 20 kHz, both log-spaced.
 template <class F>
-void sweep(F f) {
+void sweep(F f)
+{
     for (int r = 0; r <= 60; ++r) {
         const float rate = (float)(8000.0 * std::pow(48.0, r / 60.0));
-        for (int c = 0; c <= 120; ++c) f(rate, (float)(20.0 * std::pow(1000.0, c / 120.0)));
+        for (int c = 0; c <= 120; ++c)
+            f(rate, (float)(20.0 * std::pow(1000.0, c / 120.0)));
     }
 }
 
-TEST(PluginInit, SetsDefaultsAndTouchesNothingElse) {
+TEST(PluginInit, SetsDefaultsAndTouchesNothingElse)
+{
     plugin p;
     std::memset(&p, 0xA5, sizeof p);
     plugin ref = p;
@@ -82,7 +90,8 @@ TEST(PluginInit, SetsDefaultsAndTouchesNothingElse) {
     EXPECT_EQ(0, std::memcmp(&ref, &p, sizeof p));
 }
 
-TEST(PluginSetters, EachChangesOnlyItsFieldAndTheFlag) {
+TEST(PluginSetters, EachChangesOnlyItsFieldAndTheFlag)
+{
     struct SetCase {
         uint64_t number;
         float plugin::*field;
@@ -109,7 +118,8 @@ TEST(PluginSetters, EachChangesOnlyItsFieldAndTheFlag) {
     EXPECT_EQ(0, std::memcmp(&ref, &p, sizeof p));
 }
 
-TEST(PluginReset, CoefficientRelationsHoldExactly) {
+TEST(PluginReset, CoefficientRelationsHoldExactly)
+{
     sweep([](float rate, float cutoff) {
         const plugin pass = make(rate, cutoff, 1, 0);
         const plugin low = make(rate, cutoff, 0, 1);
@@ -118,11 +128,13 @@ TEST(PluginReset, CoefficientRelationsHoldExactly) {
         ASSERT_EQ(bitsOf(low.b0), bitsOf(low.b1)) << rate << " " << cutoff;
         ASSERT_EQ(bitsOf(-high.b0), bitsOf(high.b1)) << rate << " " << cutoff;
         for (const Pair& q : pairs)
-            ASSERT_EQ(bitsOf(pass.a1), bitsOf(make(rate, cutoff, q.input, q.lowpass).a1)) << rate << " " << cutoff;
+            ASSERT_EQ(bitsOf(pass.a1), bitsOf(make(rate, cutoff, q.input, q.lowpass).a1))
+                << rate << " " << cutoff;
     });
 }
 
-TEST(PluginReset, PoleInsideTheUnitCircleAndGainsMatchTheCoefficients) {
+TEST(PluginReset, PoleInsideTheUnitCircleAndGainsMatchTheCoefficients)
+{
     sweep([](float rate, float cutoff) {
         for (const Pair& q : pairs) {
             const plugin p = make(rate, cutoff, q.input, q.lowpass);
@@ -138,7 +150,8 @@ TEST(PluginReset, PoleInsideTheUnitCircleAndGainsMatchTheCoefficients) {
     });
 }
 
-TEST(PluginReset, KnownValues) {
+TEST(PluginReset, KnownValues)
+{
     const plugin pass = make(48000, 1000, 1, 0);
     EXPECT_NEAR(-0.88, pass.a1, 0.005);
     // b0 carries the reciprocal's error: about fifty units in the last place below 1.
@@ -149,10 +162,12 @@ TEST(PluginReset, KnownValues) {
     EXPECT_EQ(bitsOf(pass.a1), bitsOf(make(48000, 1000, 0, 1).a1));
 }
 
-TEST(PluginReset, CutoffAboveThePrewarpLimitStaysFinite) {
+TEST(PluginReset, CutoffAboveThePrewarpLimitStaysFinite)
+{
     for (float rate : {8000.0f, 11025.0f, 22050.0f, 32000.0f, 1234.5678f, 100.0f}) {
         for (float cutoff : {rate * 0.4991f, rate * 0.6f, 20000.0f, 1e6f}) {
-            if (cutoff <= 0.499f * rate) continue;
+            if (cutoff <= 0.499f * rate)
+                continue;
             for (const Pair& q : pairs) {
                 const plugin p = make(rate, cutoff, q.input, q.lowpass);
                 EXPECT_TRUE(std::isfinite(p.b0) && std::isfinite(p.b1)) << rate << " " << cutoff;
@@ -164,7 +179,8 @@ TEST(PluginReset, CutoffAboveThePrewarpLimitStaysFinite) {
     EXPECT_GT(make(8000, 20000, 1, 0).a1, 0.99f);
 }
 
-TEST(PluginReset, StateIsAZeroWhoseSignFollowsItsFactors) {
+TEST(PluginReset, StateIsAZeroWhoseSignFollowsItsFactors)
+{
     sweep([](float rate, float cutoff) {
         for (const Pair& q : pairs) {
             const plugin p = make(rate, cutoff, q.input, q.lowpass);
@@ -181,7 +197,8 @@ TEST(PluginReset, StateIsAZeroWhoseSignFollowsItsFactors) {
 // The processing call runs the engine with flush-to-zero and
 // denormals-are-zero; activation runs it in the host thread's mode. Both
 // must give the same coefficients.
-TEST(PluginReset, FlushToZeroModesChangeNoCoefficient) {
+TEST(PluginReset, FlushToZeroModesChangeNoCoefficient)
+{
     const unsigned saved = _mm_getcsr();
     sweep([saved](float rate, float cutoff) {
         for (const Pair& q : pairs) {
@@ -195,16 +212,19 @@ TEST(PluginReset, FlushToZeroModesChangeNoCoefficient) {
     });
 }
 
-TEST(PluginReset, RateZeroGivesNaNEverywhere) {
+TEST(PluginReset, RateZeroGivesNaNEverywhere)
+{
     plugin p = make(0, 1000, 1, 0);
     EXPECT_TRUE(std::isnan(p.b0) && std::isnan(p.b1) && std::isnan(p.a1) && std::isnan(p.state));
     EXPECT_EQ(0, p.params_changed);
     const std::vector<float> in = noise(64, 3);
     for (int block = 0; block < 3; ++block)
-        for (float y : run(p, in)) ASSERT_TRUE(std::isnan(y));
+        for (float y : run(p, in))
+            ASSERT_TRUE(std::isnan(y));
 }
 
-TEST(PluginProcess, ImpulseResponseDecaysWithRatioMinusA1) {
+TEST(PluginProcess, ImpulseResponseDecaysWithRatioMinusA1)
+{
     for (const Pair& q : pairs) {
         plugin p = make(44100, 500, q.input, q.lowpass);
         std::vector<float> in(32, 0.0f);
@@ -212,11 +232,13 @@ TEST(PluginProcess, ImpulseResponseDecaysWithRatioMinusA1) {
         const std::vector<float> y = run(p, in);
         EXPECT_EQ(bitsOf(p.b0), bitsOf(y[0]));
         EXPECT_EQ(bitsOf(p.b1 - p.a1 * p.b0), bitsOf(y[1]));
-        for (size_t i = 2; i < y.size(); ++i) ASSERT_EQ(bitsOf(0.0f - p.a1 * y[i - 1]), bitsOf(y[i])) << i;
+        for (size_t i = 2; i < y.size(); ++i)
+            ASSERT_EQ(bitsOf(0.0f - p.a1 * y[i - 1]), bitsOf(y[i])) << i;
     }
 }
 
-TEST(PluginProcess, CountZeroResetsWithoutTouchingBuffers) {
+TEST(PluginProcess, CountZeroResetsWithoutTouchingBuffers)
+{
     plugin p = make(48000, 1000, 0, 1);
     const std::vector<float> warm = noise(100, 9);
     run(p, warm);
@@ -233,7 +255,8 @@ TEST(PluginProcess, CountZeroResetsWithoutTouchingBuffers) {
     EXPECT_EQ(9.0f, out);
 }
 
-TEST(PluginProcess, InPlaceEqualsSeparateBuffersAndBlockSplitsChangeNothing) {
+TEST(PluginProcess, InPlaceEqualsSeparateBuffersAndBlockSplitsChangeNothing)
+{
     const std::vector<float> in = noise(1000, 77);
     for (const Pair& q : pairs) {
         plugin a = make(96000, 3000, q.input, q.lowpass);
@@ -254,7 +277,8 @@ TEST(PluginProcess, InPlaceEqualsSeparateBuffersAndBlockSplitsChangeNothing) {
 }
 
 // Exactly n samples are written; the input is left as it was.
-TEST(PluginProcess, TouchesOnlyTheCountedSamples) {
+TEST(PluginProcess, TouchesOnlyTheCountedSamples)
+{
     constexpr uint32_t guard = 8;
     const uint32_t marker = 0x7FA5A5A5u;  // a signalling NaN: no arithmetic result has these bits
     for (uint32_t n : {1u, 2u, 7u, 64u, 1000u}) {
@@ -264,13 +288,16 @@ TEST(PluginProcess, TouchesOnlyTheCountedSamples) {
         std::vector<float> out(n + guard, floatOf(marker));
         plugin_process(&p, in.data(), out.data(), n);
         EXPECT_TRUE(sameBits(inBefore, in)) << n;
-        for (uint32_t i = 0; i < n; ++i) ASSERT_TRUE(std::isfinite(out[i])) << n << " " << i;
-        for (uint32_t i = n; i < n + guard; ++i) ASSERT_EQ(marker, bitsOf(out[i])) << n << " " << i;
+        for (uint32_t i = 0; i < n; ++i)
+            ASSERT_TRUE(std::isfinite(out[i])) << n << " " << i;
+        for (uint32_t i = n; i < n + guard; ++i)
+            ASSERT_EQ(marker, bitsOf(out[i])) << n << " " << i;
         EXPECT_TRUE(std::isfinite(p.state)) << n;
     }
 }
 
-TEST(PluginProcess, ParameterChangeRestartsFromRest) {
+TEST(PluginProcess, ParameterChangeRestartsFromRest)
+{
     const std::vector<float> in = noise(256, 5);
     plugin p = make(48000, 1000, 0, 1);
     run(p, in);
@@ -280,14 +307,16 @@ TEST(PluginProcess, ParameterChangeRestartsFromRest) {
 }
 
 // A NaN or infinity reaching the state spoils the rest of its block only.
-TEST(PluginProcess, NonFiniteStateRecoversAtTheNextBlock) {
+TEST(PluginProcess, NonFiniteStateRecoversAtTheNextBlock)
+{
     const float bad[] = {nan, inf, -inf, 3e38f};
     const std::vector<float> clean = noise(64, 11);
     for (float x : bad) {
         plugin p = make(48000, 1000, 1, 1);
         std::vector<float> in = clean;
         in[10] = x;
-        if (x == 3e38f) in[11] = 3e38f;  // overflows the state to infinity
+        if (x == 3e38f)
+            in[11] = 3e38f;  // overflows the state to infinity
         const std::vector<float> first = run(p, in);
         EXPECT_FALSE(std::isfinite(first[12])) << x;
         EXPECT_EQ(0u, bitsOf(p.state)) << x;
@@ -297,7 +326,8 @@ TEST(PluginProcess, NonFiniteStateRecoversAtTheNextBlock) {
     }
 }
 
-TEST(PluginProcess, FiniteStateIsKeptBitForBit) {
+TEST(PluginProcess, FiniteStateIsKeptBitForBit)
+{
     plugin p = make(48000, 1000, 1, 0);
     ASSERT_TRUE(std::signbit(p.state));
     plugin_process(&p, nullptr, nullptr, 0);

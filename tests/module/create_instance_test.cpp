@@ -76,11 +76,16 @@ TEST_P(CreateInstance, RefusedIdentifiersLeaveOutPointerAlone)
         const Uid* cid;
         const Uid* iid;
     } cases[] = {
-        {&processorCid, &iidIAudioProcessor},   {&processorCid, &iidIProcessContextRequirements},
-        {&processorCid, &iidIEditController},   {&processorCid, &iidIMidiMapping},
-        {&processorCid, &iidIPluginFactory},    {&processorCid, &bogus},
-        {&controllerCid, &iidIMidiMapping},     {&controllerCid, &iidIComponent},
-        {&controllerCid, &iidIAudioProcessor},  {&controllerCid, &iidIPluginFactory3},
+        {&processorCid, &iidIAudioProcessor},
+        {&processorCid, &iidIProcessContextRequirements},
+        {&processorCid, &iidIEditController},
+        {&processorCid, &iidIMidiMapping},
+        {&processorCid, &iidIPluginFactory},
+        {&processorCid, &bogus},
+        {&controllerCid, &iidIMidiMapping},
+        {&controllerCid, &iidIComponent},
+        {&controllerCid, &iidIAudioProcessor},
+        {&controllerCid, &iidIPluginFactory3},
         {&controllerCid, &bogus},
     };
     for (const Case& c : cases) {

@@ -69,8 +69,10 @@ TEST_F(CreationHeap, RefusedIdentifiersAskTheHeapForNothing)
         const Uid* cid;
         const Uid* iid;
     } cases[] = {
-        {&processorCid, &iidIAudioProcessor}, {&processorCid, &iidIEditController},
-        {&controllerCid, &iidIMidiMapping},   {&controllerCid, &iidIComponent},
+        {&processorCid, &iidIAudioProcessor},
+        {&processorCid, &iidIEditController},
+        {&controllerCid, &iidIMidiMapping},
+        {&controllerCid, &iidIComponent},
         {&unknown, &iidFUnknown},
     };
     for (const Case& c : cases) {

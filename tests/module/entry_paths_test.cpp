@@ -50,7 +50,7 @@ struct Probe {
     bool complete() const
     {
         return refs && bindir && datadir && lookups && fail && freedList && lastRealpath && lastStrdup &&
-               resetCounts && canonicalName;
+            resetCounts && canonicalName;
     }
     std::vector<void*> freed() const
     {
@@ -257,7 +257,7 @@ private:
 // the module reports the directories of the link's target.
 // Loaded only through the links: a file already loaded under its own
 // name would be found again by the loader under that name.
-class EntryThroughLinks : public ::testing::TestWithParam<ProbeVariant> {};
+class EntryThroughLinks : public ::testing::TestWithParam<ProbeVariant> { };
 
 TEST_P(EntryThroughLinks, ReportTheTargetsDirectories)
 {

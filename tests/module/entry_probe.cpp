@@ -22,7 +22,7 @@ namespace {
 enum Service { none, serviceDladdr, serviceRealpath, serviceStrdup, serviceMalloc, serviceNoFileName };
 int failing = none;
 const char* canonicalName = nullptr;  // what realpath reports instead, when set
-int lookups = 0;  // dladdr calls
+int lookups = 0;                      // dladdr calls
 void* freed[8];
 int freeCount = 0;
 void* lastRealpath = nullptr;

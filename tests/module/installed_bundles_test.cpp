@@ -23,11 +23,12 @@ TEST(InstalledBundles, InstallIntoAPrefixGivesLoadableBundles)
     // under the scratch prefix too, so the test never writes outside it.
     const bool absolute = fs::path(VST3_INSTALL_DIR).is_absolute();
     std::string command = (absolute ? "DESTDIR='" + prefix.string() + "' " : std::string()) + "'" +
-                          CMAKE_COMMAND + "' --install '" + BUILD_DIR + "' --component plugins --prefix '" +
-                          prefix.string() + "' >/dev/null";
+        CMAKE_COMMAND + "' --install '" + BUILD_DIR + "' --component plugins --prefix '" + prefix.string() +
+        "' >/dev/null";
     ASSERT_EQ(system(command.c_str()), 0) << command;
 
-    fs::path folder = absolute ? prefix / fs::path(VST3_INSTALL_DIR).relative_path() : prefix / VST3_INSTALL_DIR;
+    fs::path folder =
+        absolute ? prefix / fs::path(VST3_INSTALL_DIR).relative_path() : prefix / VST3_INSTALL_DIR;
     for (const EditionExpectation& e : editionExpectations) {
         std::string name = std::string("kx_example_") + e.file.edition + "_iir1";
         SCOPED_TRACE(name);

@@ -33,8 +33,8 @@ protected:
         for (int from = 0; from < fields; from++) {
             FUnknown* self = unk(fieldOf(record, from));
             for (const Route& r : routes) {
-                SCOPED_TRACE(testing::Message() << "through field " << from << ", iid "
-                                                << testhost::hex(r.iid->bytes));
+                SCOPED_TRACE(testing::Message()
+                             << "through field " << from << ", iid " << testhost::hex(r.iid->bytes));
                 uint32 before = testhost::refCountOf(first);
                 void* obj = record;
                 tresult result = self->vtbl->queryInterface(self, r.iid->bytes, &obj);
@@ -167,8 +167,8 @@ TEST_P(ObjectRouting, ReleaseThroughQueriedInterfaceFrees)
     ASSERT_TRUE(component);
     auto processor = testhost::query<IAudioProcessor>(component.get(), iidIAudioProcessor);
     ASSERT_TRUE(processor);
-    auto requirements = testhost::query<IProcessContextRequirements>(processor.get(),
-                                                                     iidIProcessContextRequirements);
+    auto requirements =
+        testhost::query<IProcessContextRequirements>(processor.get(), iidIProcessContextRequirements);
     ASSERT_TRUE(requirements);
     EXPECT_EQ(testhost::refCountOf(requirements.get()), 3u);
     auto back = testhost::query<FUnknown>(processor.get(), iidFUnknown);

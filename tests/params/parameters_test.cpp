@@ -12,7 +12,8 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
 // Every unit of a String128, the zeros after the text included.
-void expectText(const std::u16string& expected, const TChar (&field)[128]) {
+void expectText(const std::u16string& expected, const TChar (&field)[128])
+{
     ASSERT_LT(expected.size(), 128u);
     for (size_t i = 0; i < 128; ++i) {
         const TChar want = i < expected.size() ? expected[i] : 0;
@@ -20,7 +21,8 @@ void expectText(const std::u16string& expected, const TChar (&field)[128]) {
     }
 }
 
-TEST(ParameterTables, InfoRecords) {
+TEST(ParameterTables, InfoRecords)
+{
     struct Row {
         ParamID id;
         std::u16string title, shortTitle, units;
@@ -45,7 +47,8 @@ TEST(ParameterTables, InfoRecords) {
     }
 }
 
-TEST(ParameterTables, DataEntriesAndDefaultsAgree) {
+TEST(ParameterTables, DataEntriesAndDefaultsAgree)
+{
     struct Row {
         uint64_t dspIndex;
         double minimum, maximum, defaultPlain;
@@ -73,12 +76,14 @@ TEST(ParameterTables, DataEntriesAndDefaultsAgree) {
     }
 }
 
-TEST(ParameterIndexForId, FindsTheThreeAndNothingNearThem) {
+TEST(ParameterIndexForId, FindsTheThreeAndNothingNearThem)
+{
     for (int i = 0; i < parameterCount; ++i) {
         const ParamID id = parameterInfo[i].id;
         EXPECT_EQ(i, parameterIndexForId(id));
         EXPECT_LT(id, 0x80000000u);
-        for (int bit = 0; bit < 32; ++bit) EXPECT_EQ(-1, parameterIndexForId(id ^ (1u << bit))) << i << " " << bit;
+        for (int bit = 0; bit < 32; ++bit)
+            EXPECT_EQ(-1, parameterIndexForId(id ^ (1u << bit))) << i << " " << bit;
     }
     EXPECT_EQ(0, parameterIndexForId(0x6A566FCDu));
     EXPECT_EQ(1, parameterIndexForId(0x00691A45u));
@@ -90,16 +95,18 @@ TEST(ParameterIndexForId, FindsTheThreeAndNothingNearThem) {
 const parameterInDataEntry& cutoff = parameterInData[0];
 const parameterInDataEntry& coefficient = parameterInData[1];
 
-TEST(ParameterMapping, Cases) {
+TEST(ParameterMapping, Cases)
+{
     struct Case {
         const parameterInDataEntry* entry;
         double normalized, plain;
     };
     // Pairs that map exactly both ways.
     const Case exact[] = {
-        {&cutoff, 0.0, 20.0},        {&coefficient, 1.0, 1.0},  {&coefficient, 0.5, 0.0},
-        {&coefficient, 0.0, -1.0},   {&coefficient, 1.5, 2.0},  {&coefficient, -1.0, -3.0},
-        {&coefficient, 0.25, -0.5},  {&cutoff, 0.5663233347786729, 1000.0},
+        {&cutoff, 0.0, 20.0},       {&coefficient, 1.0, 1.0},
+        {&coefficient, 0.5, 0.0},   {&coefficient, 0.0, -1.0},
+        {&coefficient, 1.5, 2.0},   {&coefficient, -1.0, -3.0},
+        {&coefficient, 0.25, -0.5}, {&cutoff, 0.5663233347786729, 1000.0},
     };
     for (const Case& c : exact) {
         EXPECT_EQ(c.normalized, parameterToNormalized(c.entry, c.plain)) << c.plain;
@@ -117,7 +124,8 @@ TEST(ParameterMapping, Cases) {
     EXPECT_TRUE(std::isnan(parameterToNormalized(&cutoff, -5.0)));
 }
 
-TEST(ParameterConstrain, Cases) {
+TEST(ParameterConstrain, Cases)
+{
     const parameterInDataEntry toggle1 = {0, -10, 10, 0, parameterFlagToggle, 0};
     const parameterInDataEntry toggle2 = {0, -10, 10, 0, parameterFlagToggleAlt, 0};
     const parameterInDataEntry toggleInt = {0, -10, 10, 0, parameterFlagToggle | parameterFlagInteger, 0};
@@ -131,21 +139,42 @@ TEST(ParameterConstrain, Cases) {
     const double belowHalf = std::nextafter(0.5, 0.0);
     const double belowTwoAndHalf = std::nextafter(2.5, 0.0);
     const Case cases[] = {
-        {&coefficient, 2.0, 1.0},  {&coefficient, -7.0, -1.0}, {&coefficient, 0.3, 0.3},
-        {&cutoff, 19.9, 20.0},     {&cutoff, 20000.0, 20000.0}, {&cutoff, 20000.000001, 20000.0},
-        {&cutoff, inf, 20000.0},   {&cutoff, -inf, 20.0},
-        {&toggle1, 0.5, 1.0},      {&toggle1, belowHalf, 0.0}, {&toggle1, nan, 0.0}, {&toggle1, 7.0, 1.0},
-        {&toggle2, 0.5, 1.0},      {&toggle2, belowHalf, 0.0}, {&toggleInt, 2.5, 1.0},
-        {&toggleNarrow, 0.9, 0.75}, {&toggleNarrow, 0.1, 0.25},
-        {&integer, 2.5, 3.0},      {&integer, -2.5, -3.0},     {&integer, belowTwoAndHalf, 2.0},
-        {&integer, -0.4, 0.0},     {&integer, 99.6, 10.0},     {&integer, -99.6, -10.0},
+        {&coefficient, 2.0, 1.0},
+        {&coefficient, -7.0, -1.0},
+        {&coefficient, 0.3, 0.3},
+        {&cutoff, 19.9, 20.0},
+        {&cutoff, 20000.0, 20000.0},
+        {&cutoff, 20000.000001, 20000.0},
+        {&cutoff, inf, 20000.0},
+        {&cutoff, -inf, 20.0},
+        {&toggle1, 0.5, 1.0},
+        {&toggle1, belowHalf, 0.0},
+        {&toggle1, nan, 0.0},
+        {&toggle1, 7.0, 1.0},
+        {&toggle2, 0.5, 1.0},
+        {&toggle2, belowHalf, 0.0},
+        {&toggleInt, 2.5, 1.0},
+        {&toggleNarrow, 0.9, 0.75},
+        {&toggleNarrow, 0.1, 0.25},
+        {&integer, 2.5, 3.0},
+        {&integer, -2.5, -3.0},
+        {&integer, belowTwoAndHalf, 2.0},
+        {&integer, -0.4, 0.0},
+        {&integer, 99.6, 10.0},
+        {&integer, -99.6, -10.0},
         // Roundings beyond the 32-bit range saturate instead of converting out of range.
-        {&wide, 2147483646.6, 2147483647.0}, {&wide, 2147483647.5, 2147483647.0},
-        {&wide, 3e9, 2147483647.0},          {&wide, 1e300, 2147483647.0},
-        {&wide, -2147483648.4, -2147483648.0}, {&wide, -2147483648.5, -2147483648.0},
-        {&wide, -3e9, -2147483648.0},        {&wide, inf, 2147483647.0}, {&wide, -inf, -2147483648.0},
+        {&wide, 2147483646.6, 2147483647.0},
+        {&wide, 2147483647.5, 2147483647.0},
+        {&wide, 3e9, 2147483647.0},
+        {&wide, 1e300, 2147483647.0},
+        {&wide, -2147483648.4, -2147483648.0},
+        {&wide, -2147483648.5, -2147483648.0},
+        {&wide, -3e9, -2147483648.0},
+        {&wide, inf, 2147483647.0},
+        {&wide, -inf, -2147483648.0},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.out, parameterConstrain(c.entry, c.in)) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.out, parameterConstrain(c.entry, c.in)) << c.in;
     EXPECT_TRUE(std::isnan(parameterConstrain(&cutoff, nan)));
     EXPECT_TRUE(std::isnan(parameterConstrain(&integer, nan)));
 }

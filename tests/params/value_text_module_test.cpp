@@ -49,7 +49,6 @@ protected:
     {
         return ec->vtbl->getParamValueByString(ec, id, text.data(), out);
     }
-
 };
 
 TEST_P(ValueTextModule, TextOfTheNormalizedValue)
@@ -161,8 +160,8 @@ TEST(ExportedParser, ParsesLikeTheTextSlots)
         double value;
     };
     const Case cases[] = {
-        {u"1000", 1000.0}, {u".5", 0.5}, {u"5.", 5.0}, {u"1.2.3", 1.2},
-        {u"0.3", 3 * 0.1},  // weights 0.1, 0.1 * 0.1, ...: not the double nearest 0.3
+        {u"1000", 1000.0}, {u".5", 0.5},      {u"5.", 5.0},
+        {u"1.2.3", 1.2},   {u"0.3", 3 * 0.1},  // weights 0.1, 0.1 * 0.1, ...: not the double nearest 0.3
         {u"--5", 0.0},     {u"", 0.0},
     };
     for (const Case& c : cases) {
@@ -177,6 +176,7 @@ TEST(ExportedParser, ParsesLikeTheTextSlots)
 }
 #endif
 
-INSTANTIATE_TEST_SUITE_P(Editions, ValueTextModule, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, ValueTextModule, ::testing::ValuesIn(testhost::moduleFiles),
+                         testhost::editionName);
 
 }  // namespace

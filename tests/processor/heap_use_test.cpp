@@ -173,6 +173,7 @@ TEST_P(HeapUse, StateCallsWithoutMemoryRefuseAndChangeNothing)
     EXPECT_EQ((Values{r->stateValues[0], r->stateValues[1], r->stateValues[2]}), defaults);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, HeapUse, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, HeapUse, ::testing::ValuesIn(testhost::moduleFiles),
+                         testhost::editionName);
 
 }  // namespace

@@ -74,9 +74,14 @@ TEST_P(Lifecycle, UnsupportedComponentCalls)
 
 TEST_P(Lifecycle, BusCounts)
 {
-    struct Case { MediaType type; BusDirection dir; int32 count; };
-    const Case cases[] = {{kAudio, kInput, 1}, {kAudio, kOutput, 1}, {kEvent, kInput, 0},
-                          {kEvent, kOutput, 0}, {2, kInput, 0}, {kAudio, 2, 0}, {-1, kOutput, 0}};
+    struct Case {
+        MediaType type;
+        BusDirection dir;
+        int32 count;
+    };
+    const Case cases[] = {{kAudio, kInput, 1},  {kAudio, kOutput, 1}, {kEvent, kInput, 0},
+                          {kEvent, kOutput, 0}, {2, kInput, 0},       {kAudio, 2, 0},
+                          {-1, kOutput, 0}};
     for (const Case& k : cases)
         EXPECT_EQ(component->vtbl->getBusCount(component.get(), k.type, k.dir), k.count)
             << "type " << k.type << " dir " << k.dir;
@@ -84,7 +89,10 @@ TEST_P(Lifecycle, BusCounts)
 
 TEST_P(Lifecycle, BusInfoDescribesOneMonoBusEachWay)
 {
-    const struct { BusDirection dir; const char* name; } buses[] = {{kInput, "Input"}, {kOutput, "Output"}};
+    const struct {
+        BusDirection dir;
+        const char* name;
+    } buses[] = {{kInput, "Input"}, {kOutput, "Output"}};
     for (const auto& b : buses) {
         BusInfo info;
         std::memset(&info, 0xAB, sizeof info);
@@ -101,9 +109,14 @@ TEST_P(Lifecycle, BusInfoDescribesOneMonoBusEachWay)
 }
 
 // Argument checks shared by getBusInfo and activateBus.
-struct BadBus { MediaType type; BusDirection dir; int32 index; };
-const BadBus badBuses[] = {{kEvent, kInput, 0}, {2, kOutput, 0}, {kAudio, kOutput, 1}, {kAudio, kOutput, -1},
-                           {kAudio, kInput, 1}, {kAudio, kInput, -1}, {kAudio, 2, 0}, {kAudio, -1, 0}};
+struct BadBus {
+    MediaType type;
+    BusDirection dir;
+    int32 index;
+};
+const BadBus badBuses[] = {{kEvent, kInput, 0},   {2, kOutput, 0},     {kAudio, kOutput, 1},
+                           {kAudio, kOutput, -1}, {kAudio, kInput, 1}, {kAudio, kInput, -1},
+                           {kAudio, 2, 0},        {kAudio, -1, 0}};
 
 TEST_P(Lifecycle, BusQueriesOutOfRangeAreRefusedUntouched)
 {
@@ -111,7 +124,8 @@ TEST_P(Lifecycle, BusQueriesOutOfRangeAreRefusedUntouched)
         BusInfo info, before;
         std::memset(&info, 0xAB, sizeof info);
         before = info;
-        EXPECT_EQ(component->vtbl->getBusInfo(component.get(), b.type, b.dir, b.index, &info), kInvalidArgument)
+        EXPECT_EQ(component->vtbl->getBusInfo(component.get(), b.type, b.dir, b.index, &info),
+                  kInvalidArgument)
             << b.type << "/" << b.dir << "/" << b.index;
         EXPECT_EQ(std::memcmp(&info, &before, sizeof info), 0);
         EXPECT_EQ(component->vtbl->activateBus(component.get(), b.type, b.dir, b.index, 1), kInvalidArgument);
@@ -155,13 +169,19 @@ TEST_P(Lifecycle, RefusedCallsLeaveTheRecordAlone)
 TEST_P(Lifecycle, OnlyMonoToMonoArrangementIsAccepted)
 {
     SpeakerArrangement mono = kSpeakerM, stereo = 3, two[2] = {kSpeakerM, kSpeakerM};
-    struct Case { SpeakerArrangement* in; int32 nIn; SpeakerArrangement* out; int32 nOut; tresult r; };
+    struct Case {
+        SpeakerArrangement* in;
+        int32 nIn;
+        SpeakerArrangement* out;
+        int32 nOut;
+        tresult r;
+    };
     const Case cases[] = {
-        {&mono, 1, &mono, 1, kResultOk},          {&stereo, 1, &mono, 1, kResultFalse},
-        {&mono, 1, &stereo, 1, kResultFalse},     {&mono, 1, nullptr, 0, kResultFalse},
-        {two, 2, &mono, 1, kResultFalse},         {&mono, 1, two, 2, kResultFalse},
-        {nullptr, 0, nullptr, 0, kResultFalse},   {&mono, -1, &mono, 1, kInvalidArgument},
-        {&mono, 1, &mono, -1, kInvalidArgument},  {nullptr, 1, nullptr, 1, kResultFalse},
+        {&mono, 1, &mono, 1, kResultOk},         {&stereo, 1, &mono, 1, kResultFalse},
+        {&mono, 1, &stereo, 1, kResultFalse},    {&mono, 1, nullptr, 0, kResultFalse},
+        {two, 2, &mono, 1, kResultFalse},        {&mono, 1, two, 2, kResultFalse},
+        {nullptr, 0, nullptr, 0, kResultFalse},  {&mono, -1, &mono, 1, kInvalidArgument},
+        {&mono, 1, &mono, -1, kInvalidArgument}, {nullptr, 1, nullptr, 1, kResultFalse},
     };
     for (const Case& k : cases)
         EXPECT_EQ(processor->vtbl->setBusArrangements(processor.get(), k.in, k.nIn, k.out, k.nOut), k.r)
@@ -175,10 +195,14 @@ TEST_P(Lifecycle, BusArrangementIsMonoOnBothBusesOnly)
         EXPECT_EQ(processor->vtbl->getBusArrangement(processor.get(), dir, 0, &arr), kResultOk);
         EXPECT_EQ(arr, 0x80000u);
     }
-    const struct { BusDirection dir; int32 index; } bad[] = {{kInput, 1}, {kOutput, -1}, {2, 0}, {-1, 0}};
+    const struct {
+        BusDirection dir;
+        int32 index;
+    } bad[] = {{kInput, 1}, {kOutput, -1}, {2, 0}, {-1, 0}};
     for (const auto& b : bad) {
         SpeakerArrangement arr = 12345;
-        EXPECT_EQ(processor->vtbl->getBusArrangement(processor.get(), b.dir, b.index, &arr), kInvalidArgument);
+        EXPECT_EQ(processor->vtbl->getBusArrangement(processor.get(), b.dir, b.index, &arr),
+                  kInvalidArgument);
         EXPECT_EQ(arr, 12345u);
     }
     EXPECT_EQ(processor->vtbl->getBusArrangement(processor.get(), kInput, 0, nullptr), kResultFalse);
@@ -190,8 +214,10 @@ TEST_P(Lifecycle, ActivationFixesWhetherBothBusesAreActive)
 {
     IComponent* c = component.get();
     const auto in = noise(64);
-    const struct { TBool input, output; bool filters; } cases[] = {
-        {1, 1, true}, {1, 0, false}, {0, 1, false}, {0, 0, false}, {2, 255, true}};
+    const struct {
+        TBool input, output;
+        bool filters;
+    } cases[] = {{1, 1, true}, {1, 0, false}, {0, 1, false}, {0, 0, false}, {2, 255, true}};
     for (const auto& k : cases) {
         ASSERT_EQ(c->vtbl->initialize(c, host.context()), kResultOk);
         ProcessSetup setup = {0, kSample32, 64, rate};
@@ -245,7 +271,8 @@ TEST_P(Lifecycle, SilentBlocksLeaveTheEngineAlone)
     std::vector<float> original = in;
     testhost::ParameterChanges changes;
     changes.add(lowpassCoeffId, {{0, 1.0}});
-    ASSERT_EQ(testhost::processBlock(processor.get(), in.data(), out.data(), 32, changes.changes()), kResultOk);
+    ASSERT_EQ(testhost::processBlock(processor.get(), in.data(), out.data(), 32, changes.changes()),
+              kResultOk);
     EXPECT_TRUE(sameSamples(out, std::vector<float>(32, 0.0f)));
     EXPECT_TRUE(sameSamples(in, original)) << "the input is not written";
     const plugin& after = recordOf(c)->plugin;
@@ -275,6 +302,7 @@ TEST_P(Lifecycle, SampleRateReachesTheEngineAtActivation)
     EXPECT_EQ(processor->vtbl->setupProcessing(processor.get(), nullptr), kResultFalse);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, Lifecycle, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, Lifecycle, ::testing::ValuesIn(testhost::moduleFiles),
+                         testhost::editionName);
 
 }  // namespace

@@ -17,7 +17,8 @@ protected:
 
 TEST_P(Params, FirstPointAtZeroBeforeAndLastPositivePointAfterTheBlock)
 {
-    const double at0 = cutoffNormalized(300.0), at10 = cutoffNormalized(5000.0), at20 = cutoffNormalized(800.0);
+    const double at0 = cutoffNormalized(300.0), at10 = cutoffNormalized(5000.0),
+                 at20 = cutoffNormalized(800.0);
     ParameterChanges changes;
     changes.add(cutoffId, {{0, at0}, {10, at10}, {20, at20}});
     Values v = current();
@@ -66,14 +67,32 @@ TEST_P(Params, FaultyQueuesAreSkippedAndTheOthersApplied)
         void (*script)(ParameterChanges&);
     };
     const Case cases[] = {
-        {"unknown id", [](ParameterChanges& c) { c.add(0x12345678, {{0, 0.1}}); }},
-        {"id of a parameter index", [](ParameterChanges& c) { c.add(1, {{0, 0.1}}); }},
+        {"unknown id",
+         [](ParameterChanges& c) {
+             c.add(0x12345678, {{0, 0.1}});
+         }},
+        {"id of a parameter index",
+         [](ParameterChanges& c) {
+             c.add(1, {{0, 0.1}});
+         }},
         {"null queue", [](ParameterChanges& c) { c.addNull(); }},
         {"no points", [](ParameterChanges& c) { c.add(cutoffId, {}); }},
-        {"point count 0 with a point there", [](ParameterChanges& c) { c.add(cutoffId, {{0, 0.1}}).reportedCount = 0; }},
-        {"getPoint fails", [](ParameterChanges& c) { c.add(cutoffId, {{0, 0.1}}).failAllPoints = true; }},
-        {"negative offset", [](ParameterChanges& c) { c.add(cutoffId, {{-1, 0.1}}); }},
-        {"NaN value", [](ParameterChanges& c) { c.add(cutoffId, {{0, NAN}, {5, -NAN}}); }},
+        {"point count 0 with a point there",
+         [](ParameterChanges& c) {
+             c.add(cutoffId, {{0, 0.1}}).reportedCount = 0;
+         }},
+        {"getPoint fails",
+         [](ParameterChanges& c) {
+             c.add(cutoffId, {{0, 0.1}}).failAllPoints = true;
+         }},
+        {"negative offset",
+         [](ParameterChanges& c) {
+             c.add(cutoffId, {{-1, 0.1}});
+         }},
+        {"NaN value",
+         [](ParameterChanges& c) {
+             c.add(cutoffId, {{0, NAN}, {5, -NAN}});
+         }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -120,11 +139,16 @@ TEST_P(Params, NoQueuesOrAQueueCountOfZeroApplyNothing)
 
 TEST_P(Params, ValuesOutsideTheUnitRangeAreClamped)
 {
-    struct Case { ParamID id; double normalized; int field; float stored; };
+    struct Case {
+        ParamID id;
+        double normalized;
+        int field;
+        float stored;
+    };
     const Case cases[] = {
-        {inputCoeffId, 1.7, 1, 1.0f},     {inputCoeffId, -0.2, 1, -1.0f},
-        {lowpassCoeffId, 1e300, 2, 1.0f}, {lowpassCoeffId, -INFINITY, 2, -1.0f},
-        {cutoffId, 1.5, 0, 20000.0f},     {cutoffId, -0.5, 0, 20.0f},
+        {inputCoeffId, 1.7, 1, 1.0f},      {inputCoeffId, -0.2, 1, -1.0f},
+        {lowpassCoeffId, 1e300, 2, 1.0f},  {lowpassCoeffId, -INFINITY, 2, -1.0f},
+        {cutoffId, 1.5, 0, 20000.0f},      {cutoffId, -0.5, 0, 20.0f},
         {cutoffId, INFINITY, 0, 20000.0f}, {cutoffId, -INFINITY, 0, 20.0f},
     };
     for (const Case& k : cases) {
@@ -141,7 +165,10 @@ TEST_P(Params, ValuesOutsideTheUnitRangeAreClamped)
 // is a change each time the host repeats it, and restarts the filter.
 TEST_P(Params, RepeatedValueActsAgainOnlyWhenNotExactIn32Bits)
 {
-    const struct { double normalized; bool again; } cases[] = {{0.0, false}, {0.5, true}};
+    const struct {
+        double normalized;
+        bool again;
+    } cases[] = {{0.0, false}, {0.5, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.normalized);
         Values v = savedValues();

@@ -47,8 +47,9 @@ TEST_P(Process, InPlaceGivesTheSameOutputAsSeparateBuffers)
     changes.add(inputCoeffId, {{0, coeffNormalized(audible.inputCoeff)}});
     changes.add(lowpassCoeffId, {{0, coeffNormalized(audible.lowpassCoeff)}});
     auto buffer = x;
-    ASSERT_EQ(testhost::processBlock(otherProcessor.get(), buffer.data(), buffer.data(), 256, changes.changes()),
-              kResultOk);
+    ASSERT_EQ(
+        testhost::processBlock(otherProcessor.get(), buffer.data(), buffer.data(), 256, changes.changes()),
+        kResultOk);
     EXPECT_TRUE(sameSamples(buffer, separate));
     testhost::tearDownProcessor(other.get());
 }
@@ -60,8 +61,8 @@ TEST_P(Process, SetupCyclesAtManyRates)
 {
     activate();
     IComponent* c = component.get();
-    const double rates[] = {22050, 32000, 44100, 48000, 88200, 96000, 192000, 384000,
-                            1234.5678, 12345.678, 123456.78, 1234567.8};
+    const double rates[] = {22050,  32000,  44100,     48000,     88200,     96000,
+                            192000, 384000, 1234.5678, 12345.678, 123456.78, 1234567.8};
     const Values settings[] = {{20000.0f, 1.0f, -1.0f}, {20.0f, 0.0f, 1.0f}, {1000.0f, 0.5f, 0.5f}};
     const auto x = noise(512, 14);
     for (double r : rates) {
@@ -99,7 +100,10 @@ struct ModeProbe {
     static IParamValueQueue* data(IParameterChanges*, int32) { return nullptr; }
     static IParamValueQueue* add(IParameterChanges*, const ParamID*, int32*) { return nullptr; }
     static constexpr IParameterChangesVtbl vtbl = {query, ref, ref, count, data, add};
-    ModeProbe() : iface{&vtbl} {}
+    ModeProbe()
+        : iface{&vtbl}
+    {
+    }
 };
 
 TEST_P(Process, FlushToZeroAndDenormalsAreZeroHoldForTheBlockOnly)
@@ -253,7 +257,7 @@ const OddBlock oddBlocks[] = {
     {"most negative sample count", 1, 1, 1, 1, INT32_MIN, false, false, false, false, false},
 };
 
-class OddBlocks : public ProcessorTest {};
+class OddBlocks : public ProcessorTest { };
 
 void runOddBlock(ProcessorTest* t, IAudioProcessor* p, const OddBlock& k, bool active)
 {
@@ -292,7 +296,8 @@ void runOddBlock(ProcessorTest* t, IAudioProcessor* p, const OddBlock& k, bool a
         for (int c = 0; c < 2; c++) {
             for (int i = 0; i < n + 2 * guard; i++) {
                 float expectIn = i < guard || i >= guard + n ? sentinel : x[i - guard];
-                ASSERT_EQ(in[b][c][i], expectIn) << "input bus " << b << " channel " << c << " at " << i - guard;
+                ASSERT_EQ(in[b][c][i], expectIn)
+                    << "input bus " << b << " channel " << c << " at " << i - guard;
             }
             // Silenced: exactly the channels the host declared.
             int nSamples = k.numSamples > 0 ? k.numSamples : 0;
@@ -300,7 +305,8 @@ void runOddBlock(ProcessorTest* t, IAudioProcessor* p, const OddBlock& k, bool a
             for (int i = 0; i < n + 2 * guard; i++) {
                 bool inside = i >= guard && i < guard + nSamples;
                 float expectOut = declared && inside && (k.outputSilenced || !active) ? 0.0f : sentinel;
-                ASSERT_EQ(out[b][c][i], expectOut) << "output bus " << b << " channel " << c << " at " << i - guard;
+                ASSERT_EQ(out[b][c][i], expectOut)
+                    << "output bus " << b << " channel " << c << " at " << i - guard;
             }
         }
 }
@@ -332,7 +338,9 @@ TEST_P(OddBlocks, SilentPathZerosEveryDeclaredOutputChannel)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, Process, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
-INSTANTIATE_TEST_SUITE_P(Editions, OddBlocks, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, Process, ::testing::ValuesIn(testhost::moduleFiles),
+                         testhost::editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, OddBlocks, ::testing::ValuesIn(testhost::moduleFiles),
+                         testhost::editionName);
 
 }  // namespace

@@ -130,8 +130,14 @@ struct Reference {
 // The record behind the component, for the few observations that have no
 // host-visible effect (the lock and the engine's change flag).
 inline pluginInstance* recordOf(IComponent* c) { return pluginFromComponent(c); }
-inline void holdLock(IComponent* c) { __atomic_exchange_n(&recordOf(c)->syncLock, (uint8)1, __ATOMIC_SEQ_CST); }
-inline void freeLock(IComponent* c) { __atomic_exchange_n(&recordOf(c)->syncLock, (uint8)0, __ATOMIC_SEQ_CST); }
+inline void holdLock(IComponent* c)
+{
+    __atomic_exchange_n(&recordOf(c)->syncLock, (uint8)1, __ATOMIC_SEQ_CST);
+}
+inline void freeLock(IComponent* c)
+{
+    __atomic_exchange_n(&recordOf(c)->syncLock, (uint8)0, __ATOMIC_SEQ_CST);
+}
 
 // One edition's module, printed by its name in test names and messages.
 class ProcessorTest : public ::testing::TestWithParam<testhost::ModuleFile> {

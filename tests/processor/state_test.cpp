@@ -24,7 +24,8 @@ TEST_P(State, DefaultsAfterInitialize)
 {
     MemoryStream s;
     ASSERT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultOk);
-    const std::vector<uint8_t> expected = {0x00, 0x00, 0x7A, 0x44, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00};
+    const std::vector<uint8_t> expected = {0x00, 0x00, 0x7A, 0x44, 0x00, 0x00,
+                                           0x80, 0x3F, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(s.data(), expected);
     EXPECT_EQ(s.writes, 1);
     EXPECT_EQ(s.addRefs - s.releases, 0);
@@ -41,7 +42,9 @@ TEST_P(State, SavedAtTheStreamsCurrentPosition)
 
 TEST_P(State, LoadedValuesAreClampedToTheirRanges)
 {
-    struct Case { Values loaded, stored; };
+    struct Case {
+        Values loaded, stored;
+    };
     const Case cases[] = {
         {{30000.0f, -3.0f, 0.5f}, {20000.0f, -1.0f, 0.5f}},
         {{INFINITY, INFINITY, -INFINITY}, {20000.0f, 1.0f, -1.0f}},
@@ -73,8 +76,20 @@ TEST_P(State, RefusedStatesChangeNothing)
     std::vector<Case> cases = {
         {"empty", {}, none},
         {"11 bytes", std::vector<uint8_t>(good.begin(), good.end() - 1), none},
-        {"13 bytes", [&] { auto b = good; b.push_back(0); return b; }(), none},
-        {"24 bytes", [&] { auto b = good; b.insert(b.end(), good.begin(), good.end()); return b; }(), none},
+        {"13 bytes",
+         [&] {
+             auto b = good;
+             b.push_back(0);
+             return b;
+         }(),
+         none},
+        {"24 bytes",
+         [&] {
+             auto b = good;
+             b.insert(b.end(), good.begin(), good.end());
+             return b;
+         }(),
+         none},
         {"seek fails", good, [](MemoryStream& s) { s.faults.failSeek = true; }},
         {"tell fails", good, [](MemoryStream& s) { s.faults.failTell = true; }},
         {"read fails", good, [](MemoryStream& s) { s.faults.failRead = true; }},
@@ -142,7 +157,7 @@ TEST_P(State, WorksBeforeInitialize)
 // Between blocks: a save alone changes nothing for the audio; a load
 // reaches the engine at the next block and restarts the filter, even with
 // the values already in use; queues in that block win over the load.
-class StateBetweenBlocks : public AudibleProcessorTest {};
+class StateBetweenBlocks : public AudibleProcessorTest { };
 
 TEST_P(StateBetweenBlocks, SaveLeavesTheAudioAlone)
 {
@@ -249,7 +264,13 @@ TEST_P(StateBetweenBlocks, RefusalsNeitherWaitForTheLockNorTouchTheFlags)
         {"null stream", {}, none, true},
         {"empty", {}, none, false},
         {"11 bytes", std::vector<uint8_t>(good.begin(), good.end() - 1), none, false},
-        {"13 bytes", [&] { auto b = good; b.push_back(0); return b; }(), none, false},
+        {"13 bytes",
+         [&] {
+             auto b = good;
+             b.push_back(0);
+             return b;
+         }(),
+         none, false},
         {"NaN", stateBits(0x44610000u, 0x7FC00000u, 0x3F000000u), none, false},
         {"seek fails", good, [](MemoryStream& s) { s.faults.failSeek = true; }, false},
         {"tell fails", good, [](MemoryStream& s) { s.faults.failTell = true; }, false},
@@ -302,6 +323,7 @@ TEST_P(StateBetweenBlocks, ShortWriteStillLeavesTheCopiesToReconcile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, State, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
-INSTANTIATE_TEST_SUITE_P(Editions, StateBetweenBlocks, ::testing::ValuesIn(testhost::moduleFiles), testhost::editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, StateBetweenBlocks, ::testing::ValuesIn(testhost::moduleFiles),
+                         testhost::editionName);
 
 }  // namespace

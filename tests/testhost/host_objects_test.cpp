@@ -70,10 +70,10 @@ TEST(MemoryStream, Faults)
          kResultFalse, 4, 4},
         {"short reads", [](MemoryStream& m) { m.faults.readChunk = 3; }, kResultOk, kResultOk, kResultOk,
          kResultOk, 3, 4},
-        {"short writes", [](MemoryStream& m) { m.faults.writeCapacity = 1; }, kResultOk, kResultOk,
-         kResultOk, kResultOk, 4, 1},
-        {"at the end", [](MemoryStream& m) { m.seekToEnd(); }, kResultOk, kResultOk, kResultOk, kResultOk,
-         0, 4},
+        {"short writes", [](MemoryStream& m) { m.faults.writeCapacity = 1; }, kResultOk, kResultOk, kResultOk,
+         kResultOk, 4, 1},
+        {"at the end", [](MemoryStream& m) { m.seekToEnd(); }, kResultOk, kResultOk, kResultOk, kResultOk, 0,
+         4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

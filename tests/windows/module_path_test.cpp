@@ -16,16 +16,16 @@
 namespace {
 
 struct StandIn {
-    std::string name;              // what the file-name service reports
-    bool noModule = false;         // the handle lookup fails
-    int failNameCall = -1;         // this file-name call (0-based) returns 0
-    int failHeapRequest = -1;      // this heap request (0-based) returns null
+    std::string name;          // what the file-name service reports
+    bool noModule = false;     // the handle lookup fails
+    int failNameCall = -1;     // this file-name call (0-based) returns 0
+    int failHeapRequest = -1;  // this heap request (0-based) returns null
     const void* anchorSeen = nullptr;
-    std::vector<uint32_t> nameSizes;   // sizes passed to the file-name service
-    std::vector<size_t> growSizes;     // sizes passed to reallocate
+    std::vector<uint32_t> nameSizes;  // sizes passed to the file-name service
+    std::vector<size_t> growSizes;    // sizes passed to reallocate
     int heapRequests = 0;
-    int live = 0;                  // blocks handed out and not yet released
-    bool badRelease = false;       // a pointer released that was never handed out
+    int live = 0;             // blocks handed out and not yet released
+    bool badRelease = false;  // a pointer released that was never handed out
     std::vector<void*> blocks;
 };
 
@@ -119,7 +119,7 @@ char* duplicate(const char* text)
 }
 
 const moduleFileServices services = {moduleFromAddress, moduleFileName, allocate,
-                                     reallocate,       release,        duplicate};
+                                     reallocate,        release,        duplicate};
 
 const std::string tail = "\\kx_example_fx_iir1.vst3\\Contents\\x86_64-win\\kx_example_fx_iir1.vst3";
 

@@ -42,7 +42,8 @@ const Edition editions[] = {
     {&fxModule,
      {0x73, 0x1D, 0x51, 0x0C, 0xDE, 0xA6, 0xDA, 0x41, 0xBD, 0x8B, 0x36, 0x58, 0xC0, 0xB1, 0x0A, 0xD9},
      {0xBA, 0x02, 0xC8, 0xDF, 0x13, 0x45, 0xE4, 0x49, 0x8C, 0x21, 0x66, 0xFB, 0xB6, 0x24, 0x11, 0x3A},
-     "Quenfadrel 1st-order IIR filter example", "Quenfadrel 1st-order IIR filter example Controller"},
+     "Quenfadrel 1st-order IIR filter example",
+     "Quenfadrel 1st-order IIR filter example Controller"},
     {&fxppModule,
      {0x2C, 0x71, 0xEF, 0xEB, 0xAD, 0x02, 0x57, 0x4F, 0x9A, 0xB6, 0x33, 0xD4, 0x73, 0xA1, 0x88, 0x94},
      {0xD8, 0xC2, 0x81, 0x9C, 0xFA, 0x35, 0x7C, 0x45, 0x9D, 0x39, 0x3E, 0xF0, 0x81, 0xE8, 0xF1, 0xF4},
@@ -144,8 +145,7 @@ EntryState entryStateOf(const std::string& file, HMODULE h)
 
 // Loads file, checks DllMain's paths against where the file really is,
 // and that a second load of the same file changes nothing.
-void checkPathsAt(const std::string& file, const std::string& expectBindir,
-                  const std::string& expectDatadir)
+void checkPathsAt(const std::string& file, const std::string& expectBindir, const std::string& expectDatadir)
 {
     check::group("paths of " + file);
     Module m(file);
@@ -404,7 +404,8 @@ void checkRouting(const Edition& e, const Module& m)
     CHECK_EQ(refCountOf(p.get()), (uint32_t)4);
 
     // Plain-order identifiers and the controller's interfaces fail alike.
-    for (const unsigned char* iid : {plainIAudioProcessor, plainIComponent, comIEditController, comIMidiMapping}) {
+    for (const unsigned char* iid :
+         {plainIAudioProcessor, plainIComponent, comIEditController, comIMidiMapping}) {
         obj = (void*)1;
         Uid u{};
         memcpy(u.bytes, iid, 16);
@@ -574,8 +575,8 @@ void checkAudio(const Edition& e, const Module& m)
     for (int i = 0; i < 2000; i++) {
         MemoryStream in(bytesOf(values));
         MemoryStream out;
-        if (p->vtbl->setState(p.get(), in.stream()) != okCode || p->vtbl->getState(p.get(), out.stream()) != okCode ||
-            out.data() != bytesOf(values))
+        if (p->vtbl->setState(p.get(), in.stream()) != okCode ||
+            p->vtbl->getState(p.get(), out.stream()) != okCode || out.data() != bytesOf(values))
             stateFailures++;
     }
     while (blocks.load() < 100)

@@ -18,12 +18,12 @@
 
 namespace {
 
-const float sampleRates[] = {8000.0f, 11025.0f, 22050.0f, 44100.0f, 48000.0f, 88200.0f,
+const float sampleRates[] = {8000.0f,  11025.0f,  22050.0f,  44100.0f,   48000.0f, 88200.0f,
                              96000.0f, 192000.0f, 384000.0f, 1234.5678f, 0.0f};
 
 // 20 Hz to 20 kHz, four steps per decade (20 * 1000^(i/12)).
-const float cutoffs[] = {20.0f,   35.5655882f, 63.2455532f, 112.468265f, 200.0f,
-                         355.655882f, 632.455532f, 1124.68265f, 2000.0f, 3556.55882f,
+const float cutoffs[] = {20.0f,       35.5655882f, 63.2455532f, 112.468265f, 200.0f,
+                         355.655882f, 632.455532f, 1124.68265f, 2000.0f,     3556.55882f,
                          6324.55532f, 11246.8265f, 20000.0f};
 
 // Cutoffs at and beyond the prewarping limit, as fractions of the rate.
@@ -37,18 +37,21 @@ const coefficientPair pairs[] = {{1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, -1.0f}, {-1.
 constexpr uint32_t blockLength = 32;
 constexpr uint32_t firstCall = 13;  // the block goes through two calls
 
-uint32_t bitsOf(float x) {
+uint32_t bitsOf(float x)
+{
     uint32_t u = __builtin_bit_cast(uint32_t, x);
     // NaN payloads and signs depend on operand order, which compilers may
     // swap in commutative operations; print every NaN alike.
-    if ((u & 0x7F800000u) == 0x7F800000u && (u & 0x007FFFFFu) != 0) u = 0x7FC00000u;
+    if ((u & 0x7F800000u) == 0x7F800000u && (u & 0x007FFFFFu) != 0)
+        u = 0x7FC00000u;
     return u;
 }
 
 void put(float x) { printf(" %08X", (unsigned)bitsOf(x)); }
 
 // xorshift32; the caller scales it to [-1, 1).
-uint32_t nextRandom(uint32_t* seed) {
+uint32_t nextRandom(uint32_t* seed)
+{
     uint32_t s = *seed;
     s ^= s << 13;
     s ^= s >> 17;
@@ -56,7 +59,8 @@ uint32_t nextRandom(uint32_t* seed) {
     return *seed = s;
 }
 
-void runCase(float rate, float cutoff, const coefficientPair& pair, uint32_t* seed) {
+void runCase(float rate, float cutoff, const coefficientPair& pair, uint32_t* seed)
+{
     plugin p;
     plugin_init(&p);
     plugin_set_sample_rate(&p, rate);
@@ -66,7 +70,8 @@ void runCase(float rate, float cutoff, const coefficientPair& pair, uint32_t* se
     plugin_reset(&p);
 
     float in[blockLength], out[blockLength];
-    for (uint32_t i = 0; i < blockLength; ++i) in[i] = (float)(int32_t)nextRandom(seed) * 0x1p-31f;
+    for (uint32_t i = 0; i < blockLength; ++i)
+        in[i] = (float)(int32_t)nextRandom(seed) * 0x1p-31f;
 
     put(rate), put(cutoff), put(pair.input), put(pair.lowpass);
     printf(" |");
@@ -74,7 +79,8 @@ void runCase(float rate, float cutoff, const coefficientPair& pair, uint32_t* se
     printf(" |");
     plugin_process(&p, in, out, firstCall);
     plugin_process(&p, in + firstCall, out + firstCall, blockLength - firstCall);
-    for (uint32_t i = 0; i < blockLength; ++i) put(out[i]);
+    for (uint32_t i = 0; i < blockLength; ++i)
+        put(out[i]);
     printf(" |");
     put(p.state);
     printf("\n");
@@ -84,7 +90,8 @@ void runCase(float rate, float cutoff, const coefficientPair& pair, uint32_t* se
 // inside plugin_process (a separately compiled copy of the reset, where the
 // compiler inlines it), first from the initial values and again after a
 // change between the two calls.
-void runChangeCase(float rate, float cutoff, const coefficientPair& pair, uint32_t* seed) {
+void runChangeCase(float rate, float cutoff, const coefficientPair& pair, uint32_t* seed)
+{
     plugin p;
     plugin_init(&p);
     plugin_set_sample_rate(&p, rate);
@@ -93,7 +100,8 @@ void runChangeCase(float rate, float cutoff, const coefficientPair& pair, uint32
     plugin_set_parameter(&p, 2, pair.lowpass);
 
     float in[blockLength], out[blockLength];
-    for (uint32_t i = 0; i < blockLength; ++i) in[i] = (float)(int32_t)nextRandom(seed) * 0x1p-31f;
+    for (uint32_t i = 0; i < blockLength; ++i)
+        in[i] = (float)(int32_t)nextRandom(seed) * 0x1p-31f;
 
     put(rate), put(cutoff), put(pair.input), put(pair.lowpass);
     printf(" |");
@@ -105,7 +113,8 @@ void runChangeCase(float rate, float cutoff, const coefficientPair& pair, uint32
     plugin_process(&p, in + firstCall, out + firstCall, blockLength - firstCall);
     put(p.b0), put(p.b1), put(p.a1);
     printf(" |");
-    for (uint32_t i = 0; i < blockLength; ++i) put(out[i]);
+    for (uint32_t i = 0; i < blockLength; ++i)
+        put(out[i]);
     printf(" |");
     put(p.state);
     printf("\n");
@@ -113,7 +122,8 @@ void runChangeCase(float rate, float cutoff, const coefficientPair& pair, uint32
 
 }  // namespace
 
-int main() {
+int main()
+{
 #if defined(_WIN32)
     // Text-mode stdout would turn every "\n" into "\r\n".
     _setmode(_fileno(stdout), _O_BINARY);
@@ -121,15 +131,19 @@ int main() {
     uint32_t seed = 0x9E3779B9u;
     for (float rate : sampleRates) {
         for (const coefficientPair& pair : pairs) {
-            for (float cutoff : cutoffs) runCase(rate, cutoff, pair, &seed);
-            for (float fraction : cutoffRateFractions) runCase(rate, fraction * rate, pair, &seed);
+            for (float cutoff : cutoffs)
+                runCase(rate, cutoff, pair, &seed);
+            for (float fraction : cutoffRateFractions)
+                runCase(rate, fraction * rate, pair, &seed);
         }
     }
     printf("coefficients computed by plugin_process, changed between its two calls\n");
     for (float rate : sampleRates) {
         for (const coefficientPair& pair : pairs) {
-            for (float cutoff : cutoffs) runChangeCase(rate, cutoff, pair, &seed);
-            for (float fraction : cutoffRateFractions) runChangeCase(rate, fraction * rate, pair, &seed);
+            for (float cutoff : cutoffs)
+                runChangeCase(rate, cutoff, pair, &seed);
+            for (float fraction : cutoffRateFractions)
+                runChangeCase(rate, fraction * rate, pair, &seed);
         }
     }
     return 0;

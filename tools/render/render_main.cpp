@@ -89,9 +89,8 @@ int main(int argc, char** argv)
             std::string s = argv[++i];
             size_t eq = s.find('=');
             double index = 0, plain = 0;
-            if (eq == std::string::npos || !parseNumber(s.substr(0, eq).c_str(), &index) ||
-                index < 0 || index > 1000 || index != (int)index ||
-                !parseNumber(s.c_str() + eq + 1, &plain))
+            if (eq == std::string::npos || !parseNumber(s.substr(0, eq).c_str(), &index) || index < 0 ||
+                index > 1000 || index != (int)index || !parseNumber(s.c_str() + eq + 1, &plain))
                 return usage("bad --set, want INDEX=PLAIN");
             job.settings.push_back({(int)index, plain});
         } else if (a[0] == '-' && a[1] == '-') {

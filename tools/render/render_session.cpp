@@ -64,29 +64,25 @@ bool renderThroughModule(RenderJob& job, std::string* error)
         ParameterInfo info{};
         if (controller->vtbl->getParameterInfo(controller.get(), s.index, &info) != kResultOk)
             return fail(error, "no parameter with index " + std::to_string(s.index));
-        const double normalized = controller->vtbl->plainParamToNormalized(
-            controller.get(), info.id, (double)(float)s.plain);
+        const double normalized =
+            controller->vtbl->plainParamToNormalized(controller.get(), info.id, (double)(float)s.plain);
         changes.add(info.id, {{0, hostNormalized(normalized)}});
     }
 
     const char* step = "";
-    if (testhost::setUpProcessor(component.get(), nullptr, job.sampleRate, job.blockSize, &step) !=
-        kResultOk)
+    if (testhost::setUpProcessor(component.get(), nullptr, job.sampleRate, job.blockSize, &step) != kResultOk)
         return fail(error, std::string("processor set-up failed at ") + step);
-    Ref<IAudioProcessor> processor =
-        testhost::query<IAudioProcessor>(component.get(), iidIAudioProcessor);
+    Ref<IAudioProcessor> processor = testhost::query<IAudioProcessor>(component.get(), iidIAudioProcessor);
     if (!processor)
         return fail(error, "the processor does not answer IAudioProcessor");
 
-    const long long preroll =
-        job.prerollSamples >= 0 ? job.prerollSamples : (long long)(2 * job.sampleRate);
+    const long long preroll = job.prerollSamples >= 0 ? job.prerollSamples : (long long)(2 * job.sampleRate);
     std::vector<float> silence(job.blockSize + preroll, 0.0f);
-    bool ok = runCycles(processor.get(), silence.data(), job.blockSize, job.blockSize,
-                        changes.changes(), error) &&
-              runCycles(processor.get(), silence.data() + job.blockSize, preroll, job.blockSize,
-                        nullptr, error) &&
-              runCycles(processor.get(), job.signal.data(), (long long)job.signal.size(),
-                        job.blockSize, nullptr, error);
+    bool ok =
+        runCycles(processor.get(), silence.data(), job.blockSize, job.blockSize, changes.changes(), error) &&
+        runCycles(processor.get(), silence.data() + job.blockSize, preroll, job.blockSize, nullptr, error) &&
+        runCycles(processor.get(), job.signal.data(), (long long)job.signal.size(), job.blockSize, nullptr,
+                  error);
 
     processor.reset();
     testhost::tearDownProcessor(component.get());

@@ -16,10 +16,10 @@ struct PlainSetting {
 struct RenderJob {
     std::string modulePath;
     double sampleRate = 48000;
-    int blockSize = 1024;                 // the engine's cycle
-    long long prerollSamples = -1;        // silence before the signal; -1: two seconds
-    std::vector<PlainSetting> settings;   // applied in the first cycle
-    std::vector<float> signal;            // replaced by the filtered samples
+    int blockSize = 1024;                // the engine's cycle
+    long long prerollSamples = -1;       // silence before the signal; -1: two seconds
+    std::vector<PlainSetting> settings;  // applied in the first cycle
+    std::vector<float> signal;           // replaced by the filtered samples
 };
 
 // Runs the job; on failure returns false and says why in *error.

@@ -68,11 +68,8 @@ static void moduleDetach()
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 {
     switch (reason) {
-    case DLL_PROCESS_ATTACH:
-        return moduleAttach();
-    case DLL_PROCESS_DETACH:
-        moduleDetach();
-        return TRUE;
+    case DLL_PROCESS_ATTACH: return moduleAttach();
+    case DLL_PROCESS_DETACH: moduleDetach(); return TRUE;
     default:  // thread attach and detach
         return TRUE;
     }

@@ -26,5 +26,4 @@ inline constexpr uint32_t modulePathFirstSize = 260;
 // bindir (the file's directory) and datadir (its parent + "\Resources").
 // True with both set, heap strings for services->release; false with
 // both left untouched and nothing held.
-bool modulePathsFind(const moduleFileServices* services, const void* anchor, char** bindir,
-                     char** datadir);
+bool modulePathsFind(const moduleFileServices* services, const void* anchor, char** bindir, char** datadir);

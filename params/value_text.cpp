@@ -131,6 +131,12 @@ tresult parameterValueByString(ParamID id, const TChar* string, ParamValue* norm
         return kResultFalse;
     double plain;
     TCharToD(string, &plain);
-    *normalized = parameterToNormalized(entry, plain);
+    // The host would store an infinite or NaN value in its automation and
+    // its project (a cutoff text of 0 or below, a text without digits, a
+    // number past the double range): refused like an unknown id.
+    const double value = parameterToNormalized(entry, plain);
+    if (!__builtin_isfinite(value))
+        return kResultFalse;
+    *normalized = value;
     return kResultOk;
 }

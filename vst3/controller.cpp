@@ -78,7 +78,8 @@ tresult controllerSetParamNormalized(IEditController* editController, ParamID id
     controller* self = controllerFromEditController(editController);
     uint64_t d;
     const parameterInDataEntry* entry = parameterEntryForId(id, &d);
-    if (!entry)
+    // A NaN would reach the host again through getParamNormalized.
+    if (!entry || value != value)
         return kResultFalse;
     self->parameters[d] = parameterConstrain(entry, parameterToPlain(entry, value));
     return kResultOk;

@@ -1,5 +1,6 @@
 // The controller's two interface tables, its queryInterface routing and
-// its shared reference count.
+// its shared reference count. Hosts take and drop references on several
+// threads, so the count changes only by atomic read-modify-write.
 #include <stdlib.h>
 
 #include "controller.h"
@@ -14,16 +15,20 @@ static tresult controllerQueryInterface(controller* self, const TUID iid, void**
         *obj = nullptr;
         return kNoInterface;
     }
-    self->refCount++;
+    __atomic_add_fetch(&self->refCount, 1, __ATOMIC_RELAXED);
     return kResultOk;
 }
 
-static uint32 controllerAddRef(controller* self) { return ++self->refCount; }
+static uint32 controllerAddRef(controller* self)
+{
+    return __atomic_add_fetch(&self->refCount, 1, __ATOMIC_RELAXED);
+}
 
-// The record is one heap block beginning at its first field.
+// The record is one heap block beginning at its first field. Acquire and
+// release order every other thread's last use before the free.
 static uint32 controllerRelease(controller* self)
 {
-    uint32 count = --self->refCount;
+    uint32 count = __atomic_sub_fetch(&self->refCount, 1, __ATOMIC_ACQ_REL);
     if (count == 0) {
         // The reference taken in setComponentHandler is ours to give back,
         // or the host's handler would never be freed.

@@ -1,5 +1,6 @@
 // Arrangements, setup and block processing. Every block runs with the
 // SSE unit flushing denormals to zero; the caller's modes come back after.
+#include <float.h>
 #include <string.h>
 #include <xmmintrin.h>
 
@@ -105,6 +106,11 @@ static void filterBlock(pluginInstance* self, const ProcessData* data)
         silenceOutputs(data);
 }
 
+// A rate of zero (no setupProcessing), NaN, infinite, negative or
+// subnormal makes every coefficient useless and the output NaN or
+// infinite; such a block is silenced. A NaN fails both comparisons.
+static bool rateUsable(float sampleRate) { return sampleRate >= FLT_MIN && sampleRate <= FLT_MAX; }
+
 tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
 {
     pluginInstance* self = pluginFromAudioProcessor(processor);
@@ -119,7 +125,7 @@ tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
     _mm_setcsr(_mm_getcsr() | mxcsrDenormalsAreZero);
 
     processParams(self, data, true);
-    if (self->allBusesActive)
+    if (self->allBusesActive && rateUsable(self->plugin.sample_rate))
         filterBlock(self, data);
     else
         silenceOutputs(data);

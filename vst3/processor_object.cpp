@@ -1,5 +1,6 @@
 // The processor's three interface tables, its queryInterface routing and
-// its shared reference count.
+// its shared reference count. Hosts take and drop references on several
+// threads, so the count changes only by atomic read-modify-write.
 #include <stdlib.h>
 
 #include "processor.h"
@@ -16,16 +17,20 @@ tresult pluginQueryInterface(pluginInstance* self, const TUID iid, void** obj)
         *obj = nullptr;
         return kNoInterface;
     }
-    self->refCount++;
+    __atomic_add_fetch(&self->refCount, 1, __ATOMIC_RELAXED);
     return kResultOk;
 }
 
-static uint32 pluginAddRef(pluginInstance* self) { return ++self->refCount; }
+static uint32 pluginAddRef(pluginInstance* self)
+{
+    return __atomic_add_fetch(&self->refCount, 1, __ATOMIC_RELAXED);
+}
 
-// The record is one heap block beginning at its first field.
+// The record is one heap block beginning at its first field. Acquire and
+// release order every other thread's last use before the free.
 static uint32 pluginRelease(pluginInstance* self)
 {
-    uint32 count = --self->refCount;
+    uint32 count = __atomic_sub_fetch(&self->refCount, 1, __ATOMIC_ACQ_REL);
     if (count == 0)
         free(self);
     return count;

@@ -1,6 +1,7 @@
 // The edit controller through the built modules of both editions.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -232,8 +233,11 @@ TEST_P(Controller, SetParamNormalizedStoresTheConstrainedPlainValue)
         double stored;
     };
     const Case cases[] = {
-        {inputCoeffId, 1.5, 1.0}, {lowpassCoeffId, -3.0, -1.0}, {lowpassCoeffId, 0.625, 0.25},
-        {cutoffId, -0.5, 20.0},   {cutoffId, 7.0, 20000.0},     {cutoffId, cutoffNormalized(50.0), 50.0},
+        {inputCoeffId, 1.5, 1.0},      {lowpassCoeffId, -3.0, -1.0},
+        {lowpassCoeffId, 0.625, 0.25}, {cutoffId, -0.5, 20.0},
+        {cutoffId, 7.0, 20000.0},      {cutoffId, cutoffNormalized(50.0), 50.0},
+        {cutoffId, INFINITY, 20000.0}, {cutoffId, -INFINITY, 20.0},
+        {inputCoeffId, INFINITY, 1.0}, {lowpassCoeffId, -INFINITY, -1.0},
     };
     for (const Case& k : cases) {
         ASSERT_EQ(ec->vtbl->setParamNormalized(ec, k.id, k.normalized), kResultOk);
@@ -242,6 +246,20 @@ TEST_P(Controller, SetParamNormalizedStoresTheConstrainedPlainValue)
     }
     auto before = plainValues();
     EXPECT_EQ(ec->vtbl->setParamNormalized(ec, 0x12345678, 0.5), kResultFalse);
+    EXPECT_EQ(plainValues(), before);
+}
+
+// A NaN would come back to the host from getParamNormalized and end up in
+// its project; it is refused and nothing is stored.
+TEST_P(Controller, SetParamNormalizedRefusesNaN)
+{
+    ASSERT_EQ(ec->vtbl->setParamNormalized(ec, cutoffId, 0.25), kResultOk);
+    const auto before = plainValues();
+    for (ParamID id : ids)
+        for (double nan : {(double)NAN, -(double)NAN, std::bit_cast<double>(0x7FF0000000000001ull)}) {
+            EXPECT_EQ(ec->vtbl->setParamNormalized(ec, id, nan), kResultFalse) << id;
+            EXPECT_TRUE(std::isfinite(ec->vtbl->getParamNormalized(ec, id))) << id;
+        }
     EXPECT_EQ(plainValues(), before);
 }
 

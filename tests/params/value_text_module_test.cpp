@@ -121,18 +121,50 @@ TEST_P(ValueTextModule, NormalizedValueOfTheText)
         {inputCoeffId, u" 5", 0.5},
         {inputCoeffId, u"", 0.5},
         {inputCoeffId, u"\uFF15", 0.5},  // full-width digits are no digits
-        {inputCoeffId, u"3", 2.0},       // neither clamped nor tested
-        {cutoffId, u"0", -inf},
-        {cutoffId, u"Hz", -inf},
+        {inputCoeffId, u"3", 2.0},       // finite values are neither clamped nor tested
     };
     for (const Case& c : cases) {
         ParamValue out = 99.0;
         ASSERT_EQ(kResultOk, normalizedOf(c.id, c.text, &out));
         EXPECT_EQ(c.normalized, out) << testhost::ascii(c.text.c_str());
     }
+    // Far outside [0, 1], but finite: handed on as it is.
     ParamValue out = 99.0;
-    ASSERT_EQ(kResultOk, normalizedOf(cutoffId, u"-5", &out));
-    EXPECT_TRUE(std::isnan(out));
+    ASSERT_EQ(kResultOk, normalizedOf(lowpassCoeffId, u"-1" + std::u16string(300, u'0'), &out));
+    EXPECT_NEAR(-5e299, out, 1e288);
+    ASSERT_EQ(kResultOk, normalizedOf(cutoffId, u"0.01", &out));
+    EXPECT_NEAR(std::log(0.01 / 20.0) / 6.907755278982137, out, 1e-12);
+}
+
+// A text whose normalized value would be infinite or NaN is refused like
+// an unknown id: the host keeps its value rather than storing one it
+// cannot use in its automation and its project.
+TEST_P(ValueTextModule, TextsWithoutAFiniteNormalizedValueAreRefused)
+{
+    const std::u16string pastTheDoubleRange = u"1" + std::u16string(400, u'0');
+    struct Case {
+        ParamID id;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {cutoffId, u"0"},  // log(0): -infinity
+        {cutoffId, u"-0"},
+        {cutoffId, u""},  // no digits parse as 0
+        {cutoffId, u"Hz"},
+        {cutoffId, u"-5"},  // log of a negative value: NaN
+        {cutoffId, u"-"},
+        {cutoffId, u"0." + std::u16string(400, u'0') + u"1"},  // the weights run out: 0
+        {cutoffId, pastTheDoubleRange},
+        {inputCoeffId, pastTheDoubleRange},
+        {lowpassCoeffId, u"-" + pastTheDoubleRange},
+    };
+    for (const Case& c : cases) {
+        ParamValue out = 0.375;
+        EXPECT_EQ(kResultFalse, normalizedOf(c.id, c.text, &out)) << testhost::ascii(c.text.c_str());
+        EXPECT_EQ(0.375, out) << "nothing written for " << testhost::ascii(c.text.c_str());
+    }
+    // The stored values are not touched either.
+    EXPECT_EQ(0.5663233347786729, ec->vtbl->getParamNormalized(ec, cutoffId));
 }
 
 // The text slots neither read nor change the stored values.

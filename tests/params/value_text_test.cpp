@@ -204,17 +204,18 @@ TEST(ParamValueByString, NormalizedValueOfTheParsedText)
         {2, u"3", 2.0},
         {1, u"-3", -1.0},
         {0, u"20", 0.0},
-        {0, u"0", -inf},
-        {0, u"abc", -inf},
     };
     for (const Case& c : cases) {
         double out = 99.0;
         ASSERT_EQ(kResultOk, parameterValueByString(idOf(c.index), c.text.c_str(), &out));
         EXPECT_EQ(c.normalized, out) << c.index << " " << ascii(c.text);
     }
-    double out = 99.0;
-    ASSERT_EQ(kResultOk, parameterValueByString(idOf(0), u"-5", &out));
-    EXPECT_TRUE(std::isnan(out));
+    // Cutoff texts of 0 or below would give -infinity or NaN: refused.
+    for (const char16_t* text : {u"0", u"abc", u"-5"}) {
+        double out = 99.0;
+        EXPECT_EQ(kResultFalse, parameterValueByString(idOf(0), text, &out)) << ascii(text);
+        EXPECT_EQ(99.0, out);
+    }
 }
 
 TEST(ParamValueByString, UnknownIdWritesNothingAndReadsNoText)

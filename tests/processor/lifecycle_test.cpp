@@ -302,6 +302,72 @@ TEST_P(Lifecycle, SampleRateReachesTheEngineAtActivation)
     EXPECT_EQ(processor->vtbl->setupProcessing(processor.get(), nullptr), kResultFalse);
 }
 
+// Activated without a usable rate the engine would put NaN or infinity
+// into the host's mix: the outputs are silent, the engine is left alone,
+// and the next activation with a valid rate filters as usual.
+TEST_P(Lifecycle, UnusableActivationRatesGiveSilenceUntilAValidOne)
+{
+    struct Case {
+        const char* name;
+        bool setUp;
+        double rate;
+    };
+    const Case cases[] = {
+        {"no setupProcessing", false, 0.0},
+        {"zero", true, 0.0},
+        {"minus zero", true, -0.0},
+        {"NaN", true, NAN},
+        {"infinity", true, INFINITY},
+        {"minus infinity", true, -INFINITY},
+        {"negative", true, -48000.0},
+        {"subnormal in single precision", true, 1e-40},
+        {"zero in single precision", true, 1e-50},
+        {"infinite in single precision", true, 1e39},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto other = module->createProcessor();
+        ASSERT_TRUE(other);
+        IComponent* c = other.get();
+        auto p = testhost::query<IAudioProcessor>(c, iidIAudioProcessor);
+        ASSERT_EQ(c->vtbl->initialize(c, host.context()), kResultOk);
+        if (k.setUp) {
+            ProcessSetup setup = {0, kSample32, 64, k.rate};
+            ASSERT_EQ(p->vtbl->setupProcessing(p.get(), &setup), kResultOk) << "accepted as given";
+        }
+        ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kInput, 0, 1), kResultOk);
+        ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kOutput, 0, 1), kResultOk);
+        ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+
+        const plugin before = recordOf(c)->plugin;
+        const auto x = noise(32);
+        std::vector<float> in = x, out(32, 5.0f);
+        testhost::ParameterChanges changes;
+        changes.add(lowpassCoeffId, {{0, 1.0}});
+        ASSERT_EQ(testhost::processBlock(p.get(), in.data(), out.data(), 32, changes.changes()), kResultOk);
+        ASSERT_EQ(testhost::processBlock(p.get(), in.data(), out.data(), 0), kResultOk);
+        EXPECT_TRUE(sameSamples(out, std::vector<float>(32, 0.0f)));
+        EXPECT_TRUE(sameSamples(in, x)) << "the input is not written";
+        const plugin& after = recordOf(c)->plugin;
+        EXPECT_EQ(after.params_changed, 1) << "the change waits in the engine";
+        EXPECT_EQ(after.lowpass_coeff, 1.0f);
+        EXPECT_EQ(std::memcmp(&after.state, &before.state, 4 * sizeof(float)), 0) << "no reset, no filtering";
+
+        // The host's value is kept, and a valid activation filters with it.
+        testhost::MemoryStream saved;
+        ASSERT_EQ(c->vtbl->getState(c, saved.stream()), kResultOk);
+        ASSERT_EQ(saved.data().size(), 12u);
+        EXPECT_EQ(valuesFromBytes(saved.data().data()), (Values{1000.0f, 1.0f, 1.0f}));
+        ASSERT_EQ(c->vtbl->setActive(c, 0), kResultOk);
+        ProcessSetup setup = {0, kSample32, 64, rate};
+        ASSERT_EQ(p->vtbl->setupProcessing(p.get(), &setup), kResultOk);
+        ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+        Reference ref((float)rate, {1000.0f, 1.0f, 1.0f});
+        EXPECT_TRUE(sameSamples(testhost::processBlock(p.get(), x), ref.run(x)));
+        testhost::tearDownProcessor(c);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, Lifecycle, ::testing::ValuesIn(testhost::moduleFiles),
                          testhost::editionName);
 

@@ -30,9 +30,9 @@ plugin readyPlugin()
     plugin p;
     plugin_init(&p);
     plugin_set_sample_rate(&p, 48000.0f);
-    plugin_set_parameter(&p, 0, 1000.0f);
-    plugin_set_parameter(&p, 1, 0.5f);
-    plugin_set_parameter(&p, 2, 0.5f);
+    plugin_set_parameter(&p, plugin_param_cutoff, 1000.0f);
+    plugin_set_parameter(&p, plugin_param_input_coeff, 0.5f);
+    plugin_set_parameter(&p, plugin_param_lowpass_coeff, 0.5f);
     plugin_reset(&p);
     return p;
 }

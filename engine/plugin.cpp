@@ -23,9 +23,9 @@ inline float finite_or_zero(float x)
 
 void plugin_init(plugin* p)
 {
-    p->cutoff = 1000.0f;
-    p->input_coeff = 1.0f;
-    p->lowpass_coeff = 0.0f;
+    p->cutoff = plugin_param_default[plugin_param_cutoff];
+    p->input_coeff = plugin_param_default[plugin_param_input_coeff];
+    p->lowpass_coeff = plugin_param_default[plugin_param_lowpass_coeff];
     p->params_changed = 1;
 }
 
@@ -34,9 +34,9 @@ void plugin_set_sample_rate(plugin* p, float sample_rate) { p->sample_rate = sam
 void plugin_set_parameter(plugin* p, uint64_t index, float value)
 {
     switch (index) {
-    case 0: p->cutoff = value; break;
-    case 1: p->input_coeff = value; break;
-    case 2: p->lowpass_coeff = value; break;
+    case plugin_param_cutoff: p->cutoff = value; break;
+    case plugin_param_input_coeff: p->input_coeff = value; break;
+    case plugin_param_lowpass_coeff: p->lowpass_coeff = value; break;
     default: return;
     }
     p->params_changed = 1;

@@ -5,6 +5,22 @@
 
 #include <stdint.h>
 
+// The engine's parameter numbers, as plugin_set_parameter takes them.
+enum plugin_param : uint64_t {
+    plugin_param_cutoff = 0,
+    plugin_param_input_coeff = 1,
+    plugin_param_lowpass_coeff = 2,
+};
+inline constexpr int plugin_param_count = 3;
+
+// Plain values that plugin_init gives, by parameter number. The
+// parameter tables take their defaults from here.
+inline constexpr float plugin_param_default[plugin_param_count] = {
+    1000.0f,  // cutoff, Hz
+    1.0f,     // input coefficient
+    0.0f,     // lowpass coefficient
+};
+
 struct plugin {
     float sample_rate;    // Hz
     float cutoff;         // Hz, 20..20000
@@ -17,11 +33,12 @@ struct plugin {
     uint8_t params_changed;
 };
 
-// Defaults 1000 Hz, 1, 0; raises params_changed. Touches nothing else.
+// The defaults of plugin_param_default (1000 Hz, 1, 0); raises
+// params_changed. Touches nothing else.
 void plugin_init(plugin* p);
 // Stores the rate; the caller follows with plugin_reset.
 void plugin_set_sample_rate(plugin* p, float sample_rate);
-// 0 cutoff, 1 input_coeff, 2 lowpass_coeff; other numbers are ignored.
+// index is a plugin_param; other numbers are ignored.
 void plugin_set_parameter(plugin* p, uint64_t index, float value);
 // Coefficients from the current values, state at rest, flag cleared.
 void plugin_reset(plugin* p);

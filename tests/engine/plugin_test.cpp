@@ -27,9 +27,9 @@ plugin make(float rate, float cutoff, float input, float lowpass)
     std::memset(&p, 0, sizeof p);
     plugin_init(&p);
     plugin_set_sample_rate(&p, rate);
-    plugin_set_parameter(&p, 0, cutoff);
-    plugin_set_parameter(&p, 1, input);
-    plugin_set_parameter(&p, 2, lowpass);
+    plugin_set_parameter(&p, plugin_param_cutoff, cutoff);
+    plugin_set_parameter(&p, plugin_param_input_coeff, input);
+    plugin_set_parameter(&p, plugin_param_lowpass_coeff, lowpass);
     plugin_reset(&p);
     return p;
 }
@@ -96,7 +96,9 @@ TEST(PluginSetters, EachChangesOnlyItsFieldAndTheFlag)
         uint64_t number;
         float plugin::*field;
     };
-    const SetCase cases[] = {{0, &plugin::cutoff}, {1, &plugin::input_coeff}, {2, &plugin::lowpass_coeff}};
+    const SetCase cases[] = {{plugin_param_cutoff, &plugin::cutoff},
+                             {plugin_param_input_coeff, &plugin::input_coeff},
+                             {plugin_param_lowpass_coeff, &plugin::lowpass_coeff}};
     for (const SetCase& c : cases) {
         plugin p = make(48000, 1000, 1, 0);
         plugin ref = p;
@@ -243,7 +245,7 @@ TEST(PluginProcess, CountZeroResetsWithoutTouchingBuffers)
     const std::vector<float> warm = noise(100, 9);
     run(p, warm);
     EXPECT_NE(0.0f, p.state);
-    plugin_set_parameter(&p, 0, 2000);
+    plugin_set_parameter(&p, plugin_param_cutoff, 2000);
     float in = 7.0f, out = 9.0f;
     plugin_process(&p, &in, &out, 0);
     const plugin ref = make(48000, 2000, 0, 1);
@@ -301,7 +303,7 @@ TEST(PluginProcess, ParameterChangeRestartsFromRest)
     const std::vector<float> in = noise(256, 5);
     plugin p = make(48000, 1000, 0, 1);
     run(p, in);
-    plugin_set_parameter(&p, 2, 0.5f);
+    plugin_set_parameter(&p, plugin_param_lowpass_coeff, 0.5f);
     plugin fresh = make(48000, 1000, 0, 0.5f);
     EXPECT_TRUE(sameBits(run(fresh, in), run(p, in)));
 }

@@ -64,9 +64,9 @@ void runCase(float rate, float cutoff, const coefficientPair& pair, uint32_t* se
     plugin p;
     plugin_init(&p);
     plugin_set_sample_rate(&p, rate);
-    plugin_set_parameter(&p, 0, cutoff);
-    plugin_set_parameter(&p, 1, pair.input);
-    plugin_set_parameter(&p, 2, pair.lowpass);
+    plugin_set_parameter(&p, plugin_param_cutoff, cutoff);
+    plugin_set_parameter(&p, plugin_param_input_coeff, pair.input);
+    plugin_set_parameter(&p, plugin_param_lowpass_coeff, pair.lowpass);
     plugin_reset(&p);
 
     float in[blockLength], out[blockLength];
@@ -95,9 +95,9 @@ void runChangeCase(float rate, float cutoff, const coefficientPair& pair, uint32
     plugin p;
     plugin_init(&p);
     plugin_set_sample_rate(&p, rate);
-    plugin_set_parameter(&p, 0, cutoff);
-    plugin_set_parameter(&p, 1, pair.input);
-    plugin_set_parameter(&p, 2, pair.lowpass);
+    plugin_set_parameter(&p, plugin_param_cutoff, cutoff);
+    plugin_set_parameter(&p, plugin_param_input_coeff, pair.input);
+    plugin_set_parameter(&p, plugin_param_lowpass_coeff, pair.lowpass);
 
     float in[blockLength], out[blockLength];
     for (uint32_t i = 0; i < blockLength; ++i)
@@ -108,8 +108,8 @@ void runChangeCase(float rate, float cutoff, const coefficientPair& pair, uint32
     plugin_process(&p, in, out, firstCall);
     put(p.b0), put(p.b1), put(p.a1);
     printf(" |");
-    plugin_set_parameter(&p, 0, cutoff * 0.5f);
-    plugin_set_parameter(&p, 2, pair.lowpass * 0.5f);
+    plugin_set_parameter(&p, plugin_param_cutoff, cutoff * 0.5f);
+    plugin_set_parameter(&p, plugin_param_lowpass_coeff, pair.lowpass * 0.5f);
     plugin_process(&p, in + firstCall, out + firstCall, blockLength - firstCall);
     put(p.b0), put(p.b1), put(p.a1);
     printf(" |");

@@ -6,19 +6,42 @@
 
 #include "vst3_types.h"
 
-const ParameterInfo parameterInfo[parameterCount] = {
-    {0x6A566FCDu, u"Cutoff", u"Cutoff", u"Hz", 0, 0.5663233347786729, kRootUnitId, kCanAutomate},
-    {0x00691A45u, u"Input coefficient", u"In coeff", u"", 0, 1.0, kRootUnitId, kCanAutomate},
-    {0x006C1B04u, u"Lowpass coefficient", u"LP coeff", u"", 0, 0.5, kRootUnitId, kCanAutomate},
+// parameterToNormalized in constant expressions, with the same steps.
+static constexpr double normalizedAtCompileTime(const parameterInDataEntry& entry, double plain)
+{
+    if (entry.flags & parameterFlagExponential)
+        return compileTimeLog(plain / entry.minimum) / entry.logRatio;
+    return (plain - entry.minimum) / (entry.maximum - entry.minimum);
+}
+
+// The host's default of a parameter index: the image of its default plain value.
+static constexpr double defaultNormalized(int parameterIndex)
+{
+    const parameterInDataEntry& entry = parameterInData[parameterInfoToDataIndex[parameterIndex]];
+    return normalizedAtCompileTime(entry, entry.defaultPlain);
+}
+
+constexpr ParameterInfo parameterInfo[parameterCount] = {
+    {0x6A566FCDu, u"Cutoff", u"Cutoff", u"Hz", 0, defaultNormalized(0), kRootUnitId, kCanAutomate},
+    {0x00691A45u, u"Input coefficient", u"In coeff", u"", 0, defaultNormalized(1), kRootUnitId, kCanAutomate},
+    {0x006C1B04u, u"Lowpass coefficient", u"LP coeff", u"", 0, defaultNormalized(2), kRootUnitId,
+     kCanAutomate},
 };
 
-const parameterInDataEntry parameterInData[parameterCount] = {
-    {0, 20.0, 20000.0, 1000.0, parameterFlagExponential, 6.907755278982137},
-    {1, -1.0, 1.0, 1.0, 0, 0.0},
-    {2, -1.0, 1.0, 0.0, 0, 0.0},
-};
-
-const uint64_t parameterInfoToDataIndex[parameterCount] = {0, 1, 2};
+// The derived constants are, bit for bit, the doubles the plug-in has
+// always reported and used.
+static constexpr bool sameBits(double a, double b)
+{
+    return __builtin_bit_cast(uint64_t, a) == __builtin_bit_cast(uint64_t, b);
+}
+static_assert(sameBits(parameterInData[0].logRatio, 6.907755278982137));
+static_assert(sameBits(parameterInData[1].logRatio, 0.0) && sameBits(parameterInData[2].logRatio, 0.0));
+static_assert(sameBits(parameterInData[0].defaultPlain, 1000.0));
+static_assert(sameBits(parameterInData[1].defaultPlain, 1.0));
+static_assert(sameBits(parameterInData[2].defaultPlain, 0.0));
+static_assert(sameBits(parameterInfo[0].defaultNormalizedValue, 0.5663233347786729));
+static_assert(sameBits(parameterInfo[1].defaultNormalizedValue, 1.0));
+static_assert(sameBits(parameterInfo[2].defaultNormalizedValue, 0.5));
 
 int parameterIndexForId(ParamID id)
 {

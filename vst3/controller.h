@@ -1,6 +1,7 @@
 // The edit controller: one record answering IEditController and IMidiMapping.
 #pragma once
 
+#include "parameters.h"
 #include "vst3.h"
 
 struct controller {
@@ -10,7 +11,7 @@ struct controller {
     uint32 refCount;
     FUnknown* hostContext;
 
-    double parameters[3];                 // plain values, data-index order
+    double parameters[parameterCount];    // plain values, data-index order
     IComponentHandler* componentHandler;  // one reference held
 };
 

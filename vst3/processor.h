@@ -2,6 +2,7 @@
 // and IProcessContextRequirements, with the filter engine inside.
 #pragma once
 
+#include "parameters.h"
 #include "plugin.h"
 #include "vst3.h"
 
@@ -15,9 +16,9 @@ struct pluginInstance {
 
     struct plugin plugin;  // the filter engine, by value
     float sampleRate;
-    float parameterValues[3];  // audio thread's copy, data-index order
-    float stateValues[3];      // shared with getState/setState under syncLock
-    uint8 syncLock;            // 0 free, 1 held; atomic exchange only
+    float parameterValues[parameterCount];  // audio thread's copy, data-index order
+    float stateValues[parameterCount];      // shared with getState/setState under syncLock
+    uint8 syncLock;                         // 0 free, 1 held; atomic exchange only
     uint8 synced;
     uint8 stateLoaded;
     float* inputBuffers[1];

@@ -7,6 +7,9 @@
 #include "parameters.h"
 #include "sync_lock.h"
 
+// The copies are in data-index order and go to the engine by that index.
+static_assert(parameterDataIndexIsEngineIndex(), "reconcile passes data indexes as engine numbers");
+
 // What a state operation did while it held the lock is taken over here.
 static void reconcile(pluginInstance* self)
 {

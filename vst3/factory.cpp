@@ -9,11 +9,11 @@
 #include "edition.h"
 #include "module_export.h"
 #include "processor.h"
+#include "product_version.h"
 
 #define VENDOR_NAME "Velmorin"
 #define VENDOR_URL "https://www.velmorin.example"
 #define VENDOR_EMAIL "support@velmorin.example"
-#define PRODUCT_VERSION "1.4.0.1"
 #define SDK_VERSION "VST VST 3.7.13 | Duvan"
 #define CATEGORY_PROCESSOR "Audio Module Class"
 #define CATEGORY_CONTROLLER "Component Controller Class"
@@ -21,12 +21,14 @@
 
 const char16 dataProductNameW[64] = EDITION_PRODUCT_NAME_W;
 const char16 dataVST3ControllerNameW[64] = EDITION_CONTROLLER_NAME_W;
-const char16 dataProductVersionW[64] = u"1.4.0.1";
+const char16 dataProductVersionW[64] = PRODUCT_VERSION_W;
 const char16 dataVST3SDKVersionW[64] = u"VST 3.7.13";
 
 static_assert(sizeof(EDITION_PRODUCT_NAME_W) <= sizeof(dataProductNameW));
 static_assert(sizeof(EDITION_CONTROLLER_NAME_W) <= sizeof(dataVST3ControllerNameW));
 static_assert(sizeof(EDITION_CONTROLLER_NAME) <= sizeof(PClassInfo{}.name));
+static_assert(sizeof(PRODUCT_VERSION_W) <= sizeof(dataProductVersionW));
+static_assert(sizeof(PRODUCT_VERSION) <= sizeof(PClassInfo2{}.version));
 
 // Class descriptions, by class index.
 struct classText {

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The macOS bundle files and export list of one edition.
 
-usage: check_packaging.py EDITION CONTENTS PACKAGING MACOS_NAMED_SO
+usage: check_packaging.py EDITION CONTENTS PACKAGING MACOS_NAMED_SO VERSION
 
 CONTENTS is a Contents folder written by the Mac build's own function;
 PACKAGING the packaging folder; MACOS_NAMED_SO a Linux build of the
-module with the macOS entry names, linked with the macOS export list."""
+module with the macOS entry names, linked with the macOS export list;
+VERSION the project version that Info.plist must carry."""
 import plistlib
 import subprocess
 import sys
@@ -30,7 +31,7 @@ def map_globals(path):
 
 
 def main():
-    edition, contents, packaging, probe = sys.argv[1:5]
+    edition, contents, packaging, probe, version = sys.argv[1:6]
     name = f"kx_example_{edition}_iir1"
 
     with open(f"{contents}/Info.plist", "rb") as f:
@@ -39,8 +40,8 @@ def main():
         "CFBundlePackageType": "BNDL",
         "CFBundleExecutable": name,
         "CFBundleIdentifier": f"com.velmorin.{name}",
-        "CFBundleVersion": "1.4.0.1",
-        "CFBundleShortVersionString": "1.4.0.1",
+        "CFBundleVersion": version,
+        "CFBundleShortVersionString": version,
         "CFBundleSignature": "????",
     }
     for key, value in expected.items():

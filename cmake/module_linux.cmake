@@ -1,9 +1,11 @@
 # Linux: NAME.vst3/Contents/x86_64-linux/NAME.so, with Contents/Resources.
 # The export list comes from packaging/linux/<edition>.map; the module
-# needs nothing at run time but libc and libm.
+# needs nothing at run time but libc, libm and libdl, of glibc 2.17 or later.
 
 # Where `cmake --install` puts the bundles: relative to the prefix, or absolute.
 set(IIR1_VST3_INSTALL_DIR "lib/vst3" CACHE STRING "Folder that receives the .vst3 bundles")
+
+include(${CMAKE_CURRENT_LIST_DIR}/glibc_floor.cmake)
 
 function(iir1_platform_module name edition)
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/vst3/entry/entry_posix.cpp
@@ -22,6 +24,10 @@ function(iir1_platform_module name edition)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
   target_link_libraries(${name} PRIVATE m)
+  iir1_glibc_floor(${name})
+  iir1_glibc_floor_link(${name})
+  # No search path into the build tree: libdl.so.2 must be the system's.
+  set_target_properties(${name} PROPERTIES SKIP_BUILD_RPATH ON)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}/Contents/Resources)
   set_target_properties(${name} PROPERTIES IIR1_BUNDLE_DIR ${bundle})

@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editions.h"
 
@@ -71,7 +73,9 @@ TEST_P(ModuleFile, ExportsExactlyItsEntryPoints)
     EXPECT_EQ(exported, expected);
 }
 
-TEST_P(ModuleFile, NeedsOnlyLibcAndLibm)
+// The libraries every glibc since 2.17 has, and no search path of our
+// own: the system's copies are the ones loaded.
+TEST_P(ModuleFile, NeedsOnlyLibcLibmAndLibdl)
 {
 #if defined(MODULE_TESTS_SANITIZED)
     GTEST_SKIP() << "sanitizer builds legitimately need the sanitizer runtime";
@@ -80,6 +84,8 @@ TEST_P(ModuleFile, NeedsOnlyLibcAndLibm)
     std::set<std::string> needed;
     std::string line;
     while (std::getline(lines, line)) {
+        EXPECT_EQ(line.find("(RPATH)"), std::string::npos) << line;
+        EXPECT_EQ(line.find("(RUNPATH)"), std::string::npos) << line;
         if (line.find("(NEEDED)") == std::string::npos)
             continue;
         size_t open = line.find('['), close = line.find(']');
@@ -88,7 +94,32 @@ TEST_P(ModuleFile, NeedsOnlyLibcAndLibm)
     }
     EXPECT_TRUE(needed.count("libc.so.6")) << "no libc among the needed libraries";
     for (const std::string& lib : needed)
-        EXPECT_TRUE(lib == "libc.so.6" || lib == "libm.so.6") << "needs " << lib;
+        EXPECT_TRUE(lib == "libc.so.6" || lib == "libm.so.6" || lib == "libdl.so.2") << "needs " << lib;
+}
+
+// {major, minor} of every GLIBC_x.y[.z] named in text.
+std::vector<std::pair<int, int>> glibcVersionsIn(const std::string& text)
+{
+    std::vector<std::pair<int, int>> versions;
+    for (size_t at = text.find("GLIBC_"); at != std::string::npos; at = text.find("GLIBC_", at + 1)) {
+        int major = 0, minor = 0;
+        if (sscanf(text.c_str() + at, "GLIBC_%d.%d", &major, &minor) == 2)
+            versions.push_back({major, minor});
+    }
+    return versions;
+}
+
+// Every import, and every version the file says it needs, is one that
+// glibc 2.17 already had: the module loads on any system since.
+TEST_P(ModuleFile, ImportsNothingNewerThanGlibc217)
+{
+    std::string tables = run("readelf -W --dyn-syms -V " + shellQuoted(path));
+    std::vector<std::pair<int, int>> versions = glibcVersionsIn(tables);
+    EXPECT_FALSE(versions.empty()) << tables;
+    for (auto [major, minor] : versions)
+        EXPECT_TRUE(major < 2 || (major == 2 && minor <= 17))
+            << "needs GLIBC_" << major << "." << minor << ":\n"
+            << tables;
 }
 
 // Nothing the file imports is versioned by the C++ runtime or libgcc: a

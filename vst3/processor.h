@@ -14,7 +14,9 @@ struct pluginInstance {
     uint32 refCount;
     FUnknown* hostContext;
 
-    struct plugin plugin;  // the filter engine, by value
+    // The filter engine, by value. It needs no heap memory of its own, so
+    // the record holds none and activation and terminate release nothing.
+    struct plugin plugin;
     float sampleRate;
     float parameterValues[parameterCount];  // audio thread's copy, data-index order
     float stateValues[parameterCount];      // shared with getState/setState under syncLock
@@ -26,7 +28,6 @@ struct pluginInstance {
     uint8 allBusesActive;
     uint8 inputBusActive[1];
     uint8 outputBusActive[1];
-    void* engineMemory;
     IBStream* stateStream;
 };
 

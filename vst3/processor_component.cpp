@@ -1,5 +1,4 @@
 // Processor lifecycle, its two mono buses and activation.
-#include <stdlib.h>
 #include <string.h>
 
 #include "edition.h"
@@ -9,14 +8,6 @@
 
 static const BusInfo busInfoAudioInput = {kAudio, kInput, 1, u"Input", kMain, kDefaultActive};
 static const BusInfo busInfoAudioOutput = {kAudio, kOutput, 1, u"Output", kMain, kDefaultActive};
-
-static void releaseEngineMemory(pluginInstance* self)
-{
-    if (self->engineMemory) {
-        free(self->engineMemory);
-        self->engineMemory = nullptr;
-    }
-}
 
 // The one audio bus of each direction, or null for anything else.
 static const BusInfo* audioBus(MediaType type, BusDirection dir, int32 index)
@@ -51,7 +42,6 @@ tresult pluginInitialize(IComponent* component, FUnknown* context)
     self->allBusesActive = 0;
     self->inputBusActive[0] = 0;
     self->outputBusActive[0] = 0;
-    self->engineMemory = nullptr;
     return kResultOk;
 }
 
@@ -59,7 +49,6 @@ tresult pluginTerminate(IComponent* component)
 {
     pluginInstance* self = pluginFromComponent(component);
     self->hostContext = nullptr;
-    releaseEngineMemory(self);
     return kResultOk;
 }
 
@@ -106,7 +95,6 @@ tresult pluginActivateBus(IComponent* component, MediaType type, BusDirection di
 tresult pluginSetActive(IComponent* component, TBool state)
 {
     pluginInstance* self = pluginFromComponent(component);
-    releaseEngineMemory(self);
     if (state) {
         // Fixed here: bus switches after activation wait for the next one.
         self->allBusesActive = 1;

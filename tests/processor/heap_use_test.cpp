@@ -75,6 +75,35 @@ TEST_P(HeapUse, ProcessNeverAllocates)
     EXPECT_EQ(r, 0);
 }
 
+// Activation and termination take no block and give none back, so none
+// can be left behind; released while still active, the record is the
+// only block the processor returns.
+TEST_P(HeapUse, LifecycleCallsTakeAndKeepNothing)
+{
+    long a, r;
+    {
+        Count c;
+        activate();
+        EXPECT_EQ(component->vtbl->setActive(component.get(), 0), kResultOk);
+        EXPECT_EQ(component->vtbl->setActive(component.get(), 1), kResultOk);
+        EXPECT_EQ(component->vtbl->setActive(component.get(), 1), kResultOk);
+        EXPECT_EQ(component->vtbl->setActive(component.get(), 0), kResultOk);
+        EXPECT_EQ(component->vtbl->terminate(component.get()), kResultOk);
+        activate();
+        a = allocations, r = releases;
+    }
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(r, 0);
+    {
+        Count c;
+        processor.reset();
+        component.reset();
+        a = allocations, r = releases;
+    }
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(r, 1);
+}
+
 TEST_P(HeapUse, EachStateCallTakesOneBlockAndGivesItBack)
 {
     activate();

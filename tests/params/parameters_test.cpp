@@ -179,4 +179,26 @@ TEST(ParameterConstrain, Cases)
     EXPECT_TRUE(std::isnan(parameterConstrain(&integer, nan)));
 }
 
+// The log that derives the tables' constants at compile time, against the
+// math library's over a wide sweep: a wrong reduction or a series cut
+// short would show as an error of many units in the last place.
+TEST(CompileTimeLog, WithinOneUnitInTheLastPlaceOfTheMathLibrary)
+{
+    int exact = 0, total = 0;
+    for (int e = -1000; e <= 1000; e += 7) {
+        for (double m : {1.0, 1.0625, 1.25, 1.4142135623730951, 1.5, 1.75, 1.9999999999999998}) {
+            const double x = std::ldexp(m, e);
+            const double want = std::log(x);
+            const double got = compileTimeLog(x);
+            ASSERT_LE(std::fabs(got - want), std::fabs(std::nextafter(want, 2 * want) - want)) << x;
+            exact += got == want;
+            ++total;
+        }
+    }
+    // Both are meant to round correctly; a disagreement would be rare.
+    EXPECT_GE(exact, total - total / 100);
+    for (double ratio : {1000.0, 50.0, 2.0, 10.0, 1200.0, 24000.0 / 20.0, 20000.0 / 30.0})
+        EXPECT_EQ(std::log(ratio), compileTimeLog(ratio)) << ratio;
+}
+
 }  // namespace

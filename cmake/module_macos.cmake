@@ -16,7 +16,7 @@ function(iir1_platform_module name edition)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/MacOS
-    LINK_DEPENDS ${exports}
+    LINK_DEPENDS "${exports};${IIR1_MACOS_LINK_STUB}"
     IIR1_BUNDLE_DIR ${bundle})
   target_link_options(${name} PRIVATE -Wl,-exported_symbols_list,${exports} -Wl,-undefined,error)
   iir1_macos_bundle_files(${name} ${bundle}/Contents)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the shipped configuration, Clang, the
-# sanitizers and the Windows modules under Wine.
+# sanitizers, the Windows modules under Wine and the macOS modules through
+# the test host's Mach-O loader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 presets=(release clang asan tsan)
 [ -f cmake/toolchain-mingw-w64.cmake ] && presets+=(mingw)
+presets+=(macos-cross)
 
 for preset in "${presets[@]}"; do
   echo "=== ${preset} ==="

@@ -1,0 +1,42 @@
+# The macOS modules cross-built beside a Linux build (IIR1_MACOS_CROSS):
+# the project configured once more, for macOS, with clang and ld64.lld
+# (cmake/toolchain-macos-cross.cmake) and without tests, the way the
+# native macos preset builds it on a Mac. This Linux build's tests then
+# load the Mach-O bundles through the test host's Mach-O loader; the
+# imported targets below stand for the modules wherever the tests name them.
+include(ExternalProject)
+
+if(NOT CMAKE_OSX_DEPLOYMENT_TARGET)
+  message(FATAL_ERROR "CMAKE_OSX_DEPLOYMENT_TARGET is not set (the presets set it)")
+endif()
+
+set(IIR1_MACOS_BUILD_DIR ${CMAKE_BINARY_DIR}/macos)
+set(byproducts)
+foreach(edition fx fxpp)
+  set(name kx_example_${edition}_iir1)
+  set(bundle ${IIR1_MACOS_BUILD_DIR}/bundles/${name}.vst3)
+  list(APPEND byproducts ${bundle}/Contents/MacOS/${name})
+endforeach()
+
+ExternalProject_Add(macos_modules
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${IIR1_MACOS_BUILD_DIR}
+  CMAKE_GENERATOR ${CMAKE_GENERATOR}
+  CMAKE_ARGS
+    -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchain-macos-cross.cmake
+    -DCMAKE_OSX_DEPLOYMENT_TARGET=${CMAKE_OSX_DEPLOYMENT_TARGET}
+    -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+    -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARKS=OFF -DIIR1_DAW_TESTS=OFF
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${byproducts}
+  INSTALL_COMMAND "")
+
+foreach(edition fx fxpp)
+  set(name kx_example_${edition}_iir1)
+  set(bundle ${IIR1_MACOS_BUILD_DIR}/bundles/${name}.vst3)
+  add_library(${name} MODULE IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES
+    IMPORTED_LOCATION ${bundle}/Contents/MacOS/${name}
+    IIR1_BUNDLE_DIR ${bundle})
+  add_dependencies(${name} macos_modules)
+endforeach()

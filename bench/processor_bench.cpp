@@ -13,12 +13,15 @@
 #include "memory_stream.h"
 #include "module.h"
 #include "module_paths.h"
+#include "test_constants.h"
 #include "parameter_changes.h"
 #include "process_block.h"
 
 namespace {
 
-constexpr ParamID cutoffId = 0x6A566FCD, inputCoeffId = 0x00691A45, lowpassCoeffId = 0x006C1B04;
+using published::cutoffId;
+using published::inputCoeffId;
+using published::lowpassCoeffId;
 
 struct Loaded {
     testhost::Module module{testhost::fxModule.path};
@@ -105,7 +108,7 @@ BENCHMARK(BM_get_state);
 void BM_set_state(benchmark::State& state)
 {
     Loaded p;
-    testhost::MemoryStream s(std::vector<uint8_t>{0, 0, 0x7A, 0x44, 0, 0, 0x80, 0x3F, 0, 0, 0, 0});
+    testhost::MemoryStream s(published::defaultState);
     for (auto _ : state)
         p.component->vtbl->setState(p.component.get(), s.stream());
 }

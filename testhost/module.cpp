@@ -13,17 +13,6 @@ using FactoryFn = IPluginFactory3* (*)();
 std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 }  // namespace
 
-EntryNames platformEntryNames()
-{
-#if defined(_WIN32)
-    return {nullptr, nullptr};
-#elif defined(__APPLE__)
-    return macEntryNames;
-#else
-    return {"ModuleEntry", "ModuleExit"};
-#endif
-}
-
 Module::Module(const std::string& path, bool enterNow, EntryNames names)
     : path_(path)
     , names_(names)

@@ -17,7 +17,9 @@ struct EntryNames {
     const char* entry;
     const char* exit;
 };
-// The names this system's hosts call: ModuleEntry/ModuleExit on Linux.
+// The names that hosts of the loader's system call: ModuleEntry/ModuleExit
+// on Linux, bundleEntry/bundleExit on macOS, none on Windows. Each module
+// loader defines it beside its loading functions.
 EntryNames platformEntryNames();
 inline constexpr EntryNames macEntryNames = {"bundleEntry", "bundleExit"};
 
@@ -49,7 +51,9 @@ public:
     bool loaded() const { return library_ != nullptr; }
     const std::string& error() const { return error_; }
     const std::string& path() const { return path_; }
-    bool entered() const { return pendingExits_ > 0; }
+    // Where the system enters the module on load (Windows), as long as it
+    // is loaded.
+    bool entered() const { return pendingExits_ > 0 || (loaded() && !names_.entry); }
 
     // The raw entry and exit routines; their results as the module gives them.
     bool enter();

@@ -1,6 +1,7 @@
 // Loading a module with the dynamic loader, as Linux and macOS hosts do.
 #include <dlfcn.h>
 
+#include "module.h"
 #include "module_loader.h"
 
 namespace testhost {
@@ -19,5 +20,14 @@ LibraryHandle loadLibrary(const std::string& path, std::string* error)
 void* findSymbol(LibraryHandle library, const char* name) { return dlsym(library, name); }
 
 void unloadLibrary(LibraryHandle library) { dlclose(library); }
+
+EntryNames platformEntryNames()
+{
+#if defined(__APPLE__)
+    return macEntryNames;
+#else
+    return {"ModuleEntry", "ModuleExit"};
+#endif
+}
 
 }  // namespace testhost

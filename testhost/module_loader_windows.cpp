@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include "module.h"
 #include "module_loader.h"
 
 namespace testhost {
@@ -25,5 +26,8 @@ void* findSymbol(LibraryHandle library, const char* name)
 }
 
 void unloadLibrary(LibraryHandle library) { FreeLibrary((HMODULE)library); }
+
+// The system calls DllMain on load and unload; there is nothing to call.
+EntryNames platformEntryNames() { return {nullptr, nullptr}; }
 
 }  // namespace testhost

@@ -14,6 +14,7 @@
 #include "memory_stream.h"
 #include "module.h"
 #include "module_paths.h"
+#include "test_constants.h"
 #include "text.h"
 #include "vst3.h"
 
@@ -21,16 +22,18 @@ namespace {
 
 using testhost::MemoryStream;
 
-constexpr ParamID cutoffId = 0x6A566FCD, inputCoeffId = 0x00691A45, lowpassCoeffId = 0x006C1B04;
-constexpr ParamID ids[3] = {cutoffId, inputCoeffId, lowpassCoeffId};
-constexpr double cutoffLogRatio = 6.907755278982137;
+using published::cutoffId;
+using published::cutoffLogRatio;
+using published::inputCoeffId;
+using published::lowpassCoeffId;
+constexpr const ParamID (&ids)[3] = published::parameterIds;
 
 double cutoffNormalized(double hz) { return std::log(hz / 20.0) / cutoffLogRatio; }
 double coeffNormalized(double c) { return (c + 1.0) / 2.0; }
 
 std::vector<uint8_t> stateBytes(float a, float b, float c)
 {
-    std::vector<uint8_t> out(12);
+    std::vector<uint8_t> out(published::stateSize);
     const float f[3] = {a, b, c};
     for (int i = 0; i < 3; i++) {
         uint32_t bits;
@@ -67,7 +70,7 @@ protected:
 
 TEST_P(Controller, DefaultsAfterInitialize)
 {
-    EXPECT_DOUBLE_EQ(ec->vtbl->getParamNormalized(ec, cutoffId), 0.5663233347786729);
+    EXPECT_DOUBLE_EQ(ec->vtbl->getParamNormalized(ec, cutoffId), published::cutoffDefaultNormalized);
     EXPECT_EQ(ec->vtbl->getParamNormalized(ec, inputCoeffId), 1.0);
     EXPECT_EQ(ec->vtbl->getParamNormalized(ec, lowpassCoeffId), 0.5);
     EXPECT_EQ(host.held(), 0) << "the context is stored without a reference";
@@ -171,9 +174,9 @@ TEST_P(Controller, TakesOverTheProcessorsSavedState)
 
 TEST_P(Controller, ParameterInfoCopiesTheWholeRecord)
 {
-    EXPECT_EQ(ec->vtbl->getParameterCount(ec), 3);
-    const char* titles[3] = {"Cutoff", "Input coefficient", "Lowpass coefficient"};
-    for (int32 i = 0; i < 3; i++) {
+    EXPECT_EQ(ec->vtbl->getParameterCount(ec), published::parameterCount);
+    const auto& titles = published::parameterTitles;
+    for (int32 i = 0; i < published::parameterCount; i++) {
         ParameterInfo info;
         std::memset(&info, 0xAB, sizeof info);
         ASSERT_EQ(ec->vtbl->getParameterInfo(ec, i, &info), kResultOk);

@@ -131,11 +131,12 @@ TEST(FastSin2pi, EighthsMirrorEachOther)
 
 TEST(FastSin2pi, AbsoluteErrorBound)
 {
+    constexpr double pi = 3.14159265358979323846;  // M_PI is POSIX, not in every C library
     double worst = 0;
     for (int i = -40000; i <= 40000; ++i) {
         const float x = (float)i * 1e-4f;
-        worst = std::fmax(worst, std::fabs(std::sin(2.0 * M_PI * (double)x) - (double)fast_sin2pi(x)));
-        worst = std::fmax(worst, std::fabs(std::cos(2.0 * M_PI * (double)x) - (double)fast_cos2pi(x)));
+        worst = std::fmax(worst, std::fabs(std::sin(2.0 * pi * (double)x) - (double)fast_sin2pi(x)));
+        worst = std::fmax(worst, std::fabs(std::cos(2.0 * pi * (double)x) - (double)fast_cos2pi(x)));
     }
     EXPECT_LT(worst, 1.12e-2);
     EXPECT_GT(worst, 1.0e-2);  // the cubic's error, not something better by accident

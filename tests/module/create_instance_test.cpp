@@ -27,8 +27,8 @@ protected:
     }
     Module module{GetParam().file.path};
     IPluginFactory3* f = nullptr;
-    Uid processorCid = uidOf(GetParam().processorCid);
-    Uid controllerCid = uidOf(GetParam().controllerCid);
+    Uid processorCid = GetParam().processorCid;
+    Uid controllerCid = GetParam().controllerCid;
 };
 
 // Releases an object created through its first interface; 0 means freed.
@@ -100,19 +100,15 @@ TEST_P(CreateInstance, RefusedIdentifiersLeaveOutPointerAlone)
 TEST_P(CreateInstance, UnknownClassGivesNull)
 {
     const EditionExpectation& e = GetParam();
-    // The other edition's class ids are unknown here, as is an id one byte off.
+    // The other edition's class ids are unknown here, as is an id one byte
+    // off, and the class ids in the other systems' byte order.
     const EditionExpectation& other =
         std::string(e.file.edition) == "fx" ? editionExpectations[1] : editionExpectations[0];
     Uid offByOne = processorCid;
     offByOne.bytes[15] ^= 1;
-    Uid comOrder = uidCom(0, 0, 0, 0);
-    memcpy(comOrder.bytes, processorCid.bytes, 16);
-    std::swap(comOrder.bytes[0], comOrder.bytes[3]);
-    std::swap(comOrder.bytes[1], comOrder.bytes[2]);
-    std::swap(comOrder.bytes[4], comOrder.bytes[5]);
-    std::swap(comOrder.bytes[6], comOrder.bytes[7]);
-    for (const Uid& cid : {uidOf(other.processorCid), uidOf(other.controllerCid), offByOne, comOrder,
-                           iidIComponent, iidFUnknown}) {
+    for (const Uid& cid :
+         {other.processorCid, other.controllerCid, offByOne, target::otherOrder(processorCid),
+          target::otherOrder(controllerCid), iidIComponent, iidFUnknown}) {
         SCOPED_TRACE(testhost::hex(cid.bytes));
         int marker = 0;
         void* obj = &marker;

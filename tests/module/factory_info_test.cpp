@@ -68,7 +68,7 @@ TEST_P(FactoryInfo, VendorTextsAndFlags)
     PFactoryInfo info;
     prefill(&info, 0xA5);
     ASSERT_EQ(f->vtbl->getFactoryInfo(f, &info), kResultOk);
-    expectText(info.vendor, sizeof info.vendor, "Velmorin", 0xA5);
+    expectText(info.vendor, sizeof info.vendor, published::vendor, 0xA5);
     // Web and mail address: short ASCII texts of our choosing.
     size_t urlLength = strnlen(info.url, sizeof info.url);
     size_t emailLength = strnlen(info.email, sizeof info.email);
@@ -89,17 +89,17 @@ TEST_P(FactoryInfo, ClassInfoOfBothClasses)
     const EditionExpectation& e = GetParam();
     struct Case {
         int32 index;
-        const unsigned char* cid;
+        const Uid* cid;
         const char* category;
         const char* name;
-    } cases[] = {{0, e.processorCid, "Audio Module Class", e.productName},
-                 {1, e.controllerCid, "Component Controller Class", e.controllerName}};
+    } cases[] = {{0, &e.processorCid, published::processorCategory, e.productName},
+                 {1, &e.controllerCid, published::controllerCategory, e.controllerName}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         PClassInfo info;
         prefill(&info, 0x5A);
         ASSERT_EQ(f->vtbl->getClassInfo(f, c.index, &info), kResultOk);
-        EXPECT_EQ(memcmp(info.cid, c.cid, 16), 0) << testhost::hex(info.cid);
+        EXPECT_EQ(memcmp(info.cid, c.cid->bytes, 16), 0) << testhost::hex(info.cid);
         EXPECT_EQ(info.cardinality, 0x7FFFFFFF);
         expectText(info.category, sizeof info.category, c.category, 0x5A);
         expectText(info.name, sizeof info.name, c.name, 0x5A);
@@ -111,19 +111,20 @@ TEST_P(FactoryInfo, ClassInfo2OfBothClasses)
     const EditionExpectation& e = GetParam();
     struct Case {
         int32 index;
-        const unsigned char* cid;
+        const Uid* cid;
         const char* category;
         const char* name;
         uint32 flags;
         const char* subCategories;  // null: empty
-    } cases[] = {{0, e.processorCid, "Audio Module Class", e.productName, 1, "Fx|Filter"},
-                 {1, e.controllerCid, "Component Controller Class", e.controllerName, 0, nullptr}};
+    } cases[] = {
+        {0, &e.processorCid, published::processorCategory, e.productName, 1, published::subCategories},
+        {1, &e.controllerCid, published::controllerCategory, e.controllerName, 0, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         PClassInfo2 info;
         prefill(&info, 0x77);
         ASSERT_EQ(f->vtbl->getClassInfo2(f, c.index, &info), kResultOk);
-        EXPECT_EQ(memcmp(info.cid, c.cid, 16), 0) << testhost::hex(info.cid);
+        EXPECT_EQ(memcmp(info.cid, c.cid->bytes, 16), 0) << testhost::hex(info.cid);
         EXPECT_EQ(info.cardinality, 0x7FFFFFFF);
         expectText(info.category, sizeof info.category, c.category, 0x77);
         expectText(info.name, sizeof info.name, c.name, 0x77);
@@ -133,8 +134,8 @@ TEST_P(FactoryInfo, ClassInfo2OfBothClasses)
         else
             expectEmpty(info.subCategories, sizeof info.subCategories, 0x77);
         expectEmpty(info.vendor, sizeof info.vendor, 0x77);
-        expectText(info.version, sizeof info.version, "1.4.0.1", 0x77);
-        expectText(info.sdkVersion, sizeof info.sdkVersion, "VST VST 3.7.13 | Duvan", 0x77);
+        expectText(info.version, sizeof info.version, published::version, 0x77);
+        expectText(info.sdkVersion, sizeof info.sdkVersion, published::sdkVersion, 0x77);
     }
 }
 
@@ -143,19 +144,20 @@ TEST_P(FactoryInfo, ClassInfoUnicodeOfBothClasses)
     const EditionExpectation& e = GetParam();
     struct Case {
         int32 index;
-        const unsigned char* cid;
+        const Uid* cid;
         const char* category;
         const char* name;
         uint32 flags;
         const char* subCategories;
-    } cases[] = {{0, e.processorCid, "Audio Module Class", e.productName, 1, "Fx|Filter"},
-                 {1, e.controllerCid, "Component Controller Class", e.controllerName, 0, nullptr}};
+    } cases[] = {
+        {0, &e.processorCid, published::processorCategory, e.productName, 1, published::subCategories},
+        {1, &e.controllerCid, published::controllerCategory, e.controllerName, 0, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         PClassInfoW info;
         prefill(&info, 0x3C);
         ASSERT_EQ(f->vtbl->getClassInfoUnicode(f, c.index, &info), kResultOk);
-        EXPECT_EQ(memcmp(info.cid, c.cid, 16), 0) << testhost::hex(info.cid);
+        EXPECT_EQ(memcmp(info.cid, c.cid->bytes, 16), 0) << testhost::hex(info.cid);
         EXPECT_EQ(info.cardinality, 0x7FFFFFFF);
         expectText(info.category, sizeof info.category, c.category, 0x3C);
         expectWholeArray(info.name, c.name);
@@ -165,9 +167,9 @@ TEST_P(FactoryInfo, ClassInfoUnicodeOfBothClasses)
         else
             expectEmpty(info.subCategories, sizeof info.subCategories, 0x3C);
         expectEmpty(info.vendor, 64, 0x3C);
-        expectWholeArray(info.version, "1.4.0.1");
+        expectWholeArray(info.version, published::version);
         // The UTF-16 SDK version is a different, shorter text than the ASCII one.
-        expectWholeArray(info.sdkVersion, "VST 3.7.13");
+        expectWholeArray(info.sdkVersion, published::sdkVersionUtf16);
     }
 }
 

@@ -3,6 +3,8 @@
 // address sanitizer, a free of the wrong address or a leak fails here.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "editions.h"
 #include "module.h"
 #include "text.h"
@@ -72,9 +74,9 @@ protected:
         EXPECT_EQ(p->vtbl->release(p), 0u);
     }
 
-    void* create(const unsigned char (&cid)[16])
+    void* create(const Uid& cid)
     {
-        void* obj = module.create(uidOf(cid), iidFUnknown);
+        void* obj = module.create(cid, iidFUnknown);
         EXPECT_NE(obj, nullptr);
         return obj;
     }
@@ -117,22 +119,24 @@ TEST_P(ObjectRouting, ControllerRoutes)
     EXPECT_EQ(unk(c)->vtbl->release(unk(c)), 0u);
 }
 
-// Identifiers in the other platform's byte order must not match.
-TEST_P(ObjectRouting, ComOrderIdentifiersDoNotMatch)
+// Identifiers in the other systems' byte order (COM order on Linux and
+// macOS, plain order on Windows) must not match, through any pointer.
+TEST_P(ObjectRouting, OtherByteOrderIdentifiersDoNotMatch)
 {
     void* p = create(GetParam().processorCid);
     void* c = create(GetParam().controllerCid);
     ASSERT_TRUE(p && c);
-    const Uid com[] = {uidCom(0x22888DDB, 0x156E45AE, 0x8358B348, 0x08190625),   // IPluginBase
-                       uidCom(0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802),   // IComponent
-                       uidCom(0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D),   // IAudioProcessor
-                       uidCom(0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E),   // IEditController
-                       uidCom(0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5)};  // IMidiMapping
-    for (const Uid& iid : com) {
-        for (void* record : {p, c}) {
-            void* obj = record;
-            EXPECT_EQ(unk(record)->vtbl->queryInterface(unk(record), iid.bytes, &obj), kNoInterface);
-            EXPECT_EQ(obj, nullptr);
+    for (const Uid* iid : {&iidIPluginBase, &iidIComponent, &iidIAudioProcessor,
+                           &iidIProcessContextRequirements, &iidIEditController, &iidIMidiMapping}) {
+        const Uid other = target::otherOrder(*iid);
+        SCOPED_TRACE(testhost::hex(other.bytes));
+        for (auto [record, fields] : {std::pair{p, 3}, std::pair{c, 2}}) {
+            for (int field = 0; field < fields; field++) {
+                FUnknown* self = unk(fieldOf(record, field));
+                void* obj = record;
+                EXPECT_EQ(self->vtbl->queryInterface(self, other.bytes, &obj), kNoInterface);
+                EXPECT_EQ(obj, nullptr);
+            }
         }
     }
     EXPECT_EQ(unk(p)->vtbl->release(unk(p)), 0u);

@@ -11,12 +11,15 @@
 #include "host_objects.h"
 #include "module.h"
 #include "module_paths.h"
+#include "test_constants.h"
 #include "text.h"
 #include "vst3.h"
 
 namespace {
 
-constexpr ParamID cutoffId = 0x6A566FCD, inputCoeffId = 0x00691A45, lowpassCoeffId = 0x006C1B04;
+using published::cutoffId;
+using published::inputCoeffId;
+using published::lowpassCoeffId;
 constexpr TChar sentinel = 0xBEEF;
 const double inf = std::numeric_limits<double>::infinity();
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -86,7 +89,7 @@ TEST_P(ValueTextModule, TextOfTheNormalizedValue)
     for (const Case& c : cases)
         EXPECT_EQ(c.text, textOf(c.id, c.normalized)) << std::hex << c.id << std::dec << " " << c.normalized;
 
-    const std::string def = textOf(cutoffId, 0.5663233347786729);
+    const std::string def = textOf(cutoffId, published::cutoffDefaultNormalized);
     EXPECT_TRUE(def == "999.99" || def == "1000.00") << def;  // the last bit of exp decides
 }
 
@@ -111,7 +114,7 @@ TEST_P(ValueTextModule, NormalizedValueOfTheText)
         double normalized;
     };
     const Case cases[] = {
-        {cutoffId, u"1000", 0.5663233347786729},
+        {cutoffId, u"1000", published::cutoffDefaultNormalized},
         {cutoffId, u"20", 0.0},
         {inputCoeffId, u"-0.5", 0.25},
         {lowpassCoeffId, u"12.5Hz", 6.75},  // the number ends at the first other unit
@@ -177,8 +180,8 @@ TEST_P(ValueTextModule, TextSlotsLeaveTheStoredValuesAlone)
     EXPECT_EQ(0.75, ec->vtbl->getParamNormalized(ec, inputCoeffId));
 }
 
-#if !defined(_WIN32)
-// The fxpp modules export the parser; hosts are not expected to call it,
+#if !defined(IIR1_TARGET_WINDOWS)
+// The fxpp modules for Linux and macOS export the parser; hosts are not expected to call it,
 // but what they find there must be the parser the text slots use.
 TEST(ExportedParser, ParsesLikeTheTextSlots)
 {

@@ -19,15 +19,15 @@
 #include "plugin.h"
 #include "process_block.h"
 #include "processor.h"
+#include "test_constants.h"
 #include "vst3.h"
 
 namespace proctest {
 
-// The published parameter ids.
-inline constexpr ParamID cutoffId = 0x6A566FCD;
-inline constexpr ParamID inputCoeffId = 0x00691A45;
-inline constexpr ParamID lowpassCoeffId = 0x006C1B04;
-inline constexpr double cutoffLogRatio = 6.907755278982137;  // ln(20000 / 20)
+using published::cutoffId;
+using published::cutoffLogRatio;
+using published::inputCoeffId;
+using published::lowpassCoeffId;
 
 inline double cutoffNormalized(double hz) { return std::log(hz / 20.0) / cutoffLogRatio; }
 inline double coeffNormalized(double c) { return (c + 1.0) / 2.0; }
@@ -52,7 +52,7 @@ inline void PrintTo(const Values& v, std::ostream* os)
 // The 12 state bytes: three little-endian floats.
 inline std::vector<uint8_t> stateBytes(Values v)
 {
-    std::vector<uint8_t> out(12);
+    std::vector<uint8_t> out(published::stateSize);
     const float f[3] = {v.cutoff, v.inputCoeff, v.lowpassCoeff};
     for (int i = 0; i < 3; i++) {
         uint32_t bits;
@@ -179,8 +179,8 @@ protected:
     {
         testhost::MemoryStream s;
         EXPECT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultOk);
-        EXPECT_EQ(s.data().size(), 12u);
-        if (s.data().size() < 12)
+        EXPECT_EQ(s.data().size(), published::stateSize);
+        if (s.data().size() < published::stateSize)
             return {NAN, NAN, NAN};
         return valuesFromBytes(s.data().data());
     }

@@ -24,9 +24,7 @@ TEST_P(State, DefaultsAfterInitialize)
 {
     MemoryStream s;
     ASSERT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultOk);
-    const std::vector<uint8_t> expected = {0x00, 0x00, 0x7A, 0x44, 0x00, 0x00,
-                                           0x80, 0x3F, 0x00, 0x00, 0x00, 0x00};
-    EXPECT_EQ(s.data(), expected);
+    EXPECT_EQ(s.data(), published::defaultState);
     EXPECT_EQ(s.writes, 1);
     EXPECT_EQ(s.addRefs - s.releases, 0);
 }

@@ -18,7 +18,7 @@ endforeach()
 
 # The test host cross-built for Windows, loading each DLL with LoadLibrary.
 add_executable(windows_module_test module_test.cpp pe_symbols.cpp)
-target_link_libraries(windows_module_test PRIVATE windows_check testhost testhost_paths engine)
+target_link_libraries(windows_module_test PRIVATE windows_check iir1_modules_native engine)
 target_link_options(windows_module_test PRIVATE -static)
 add_test(NAME windows_modules COMMAND windows_module_test)
 

@@ -1,5 +1,5 @@
-// Where the build put each edition's module file and bundle. Available
-// to targets that link the CMake target testhost_paths.
+// The module files a suite loads: those of the module set it was built
+// for (cmake/module_suites.cmake gives their paths as definitions).
 #pragma once
 
 namespace testhost {

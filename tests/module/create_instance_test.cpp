@@ -72,6 +72,10 @@ TEST_P(CreateInstance, AllowedIdentifiersGiveTheRecordWithOneReference)
 TEST_P(CreateInstance, RefusedIdentifiersLeaveOutPointerAlone)
 {
     const Uid bogus = uidMake(0x12345678, 0x9ABCDEF0, 0x0FEDCBA9, 0x87654321);
+    // The allowed identifiers in the other systems' byte order.
+    const Uid otherIComponent = target::otherOrder(iidIComponent);
+    const Uid otherIEditController = target::otherOrder(iidIEditController);
+    const Uid otherIPluginBase = target::otherOrder(iidIPluginBase);
     struct Case {
         const Uid* cid;
         const Uid* iid;
@@ -82,6 +86,10 @@ TEST_P(CreateInstance, RefusedIdentifiersLeaveOutPointerAlone)
         {&processorCid, &iidIMidiMapping},
         {&processorCid, &iidIPluginFactory},
         {&processorCid, &bogus},
+        {&processorCid, &otherIComponent},
+        {&processorCid, &otherIPluginBase},
+        {&controllerCid, &otherIEditController},
+        {&controllerCid, &otherIPluginBase},
         {&controllerCid, &iidIMidiMapping},
         {&controllerCid, &iidIComponent},
         {&controllerCid, &iidIAudioProcessor},

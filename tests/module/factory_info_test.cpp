@@ -200,7 +200,12 @@ TEST_P(FactoryInfo, StaticObjectQueriesAndCounts)
         EXPECT_EQ(f->vtbl->queryInterface(f, iid->bytes, &obj), kResultOk);
         EXPECT_EQ(obj, f);
     }
-    for (const Uid* iid : {&iidIComponent, &iidIEditController, &iidIPluginBase}) {
+    // Other interfaces, and the factory's own in the other systems' byte order.
+    const Uid otherOrder[] = {target::otherOrder(iidIPluginFactory), target::otherOrder(iidIPluginFactory2),
+                              target::otherOrder(iidIPluginFactory3)};
+    for (const Uid* iid : {&iidIComponent, &iidIEditController, &iidIPluginBase, &otherOrder[0],
+                           &otherOrder[1], &otherOrder[2]}) {
+        SCOPED_TRACE(testhost::hex(iid->bytes));
         void* obj = f;
         EXPECT_EQ(f->vtbl->queryInterface(f, iid->bytes, &obj), kNoInterface);
         EXPECT_EQ(obj, nullptr);

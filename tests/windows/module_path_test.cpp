@@ -3,6 +3,8 @@
 // more, so the growing buffer is reachable only this way), truncation
 // exactly as GetModuleFileNameA does it, and a heap that counts every
 // block and can refuse any one request.
+#include <gtest/gtest.h>
+
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
 #include "entry_windows_path.h"
 
 namespace {
@@ -160,22 +161,22 @@ Outcome run(StandIn& s)
     static int anchor;
     Outcome out{};
     out.found = modulePathsFind(&services, &anchor, &bindir, &datadir);
-    CHECK(s.anchorSeen == &anchor);
+    EXPECT_EQ(s.anchorSeen, &anchor);
     if (out.found) {
         out.bindir = bindir;
         out.datadir = datadir;
         release(bindir);
         release(datadir);
     } else {
-        CHECK(bindir == sentinel);
-        CHECK(datadir == sentinel);
+        EXPECT_EQ(bindir, sentinel);
+        EXPECT_EQ(datadir, sentinel);
     }
-    CHECK_EQ(s.live, 0);
-    CHECK(!s.badRelease);
+    EXPECT_EQ(s.live, 0);
+    EXPECT_FALSE(s.badRelease);
     return out;
 }
 
-void fullNamesAtEveryLength()
+TEST(WindowsModulePath, FullNamesAtEveryLength)
 {
     struct Case {
         size_t length;
@@ -193,25 +194,26 @@ void fullNamesAtEveryLength()
         {40000, {260, 520, 1040, 2080, 4160, 8320, 16640, 33280, 66560}},
     };
     for (const Case& c : cases) {
-        check::group("name of " + std::to_string(c.length) + " bytes");
+        SCOPED_TRACE("name of " + std::to_string(c.length) + " bytes");
         StandIn s;
         s.name = nameOfLength(c.length);
-        CHECK_EQ(s.name.size(), c.length);
+        EXPECT_EQ(s.name.size(), c.length);
         Outcome o = run(s);
-        CHECK(o.found);
-        CHECK(s.nameSizes == c.sizes);
+        EXPECT_TRUE(o.found);
+        EXPECT_EQ(s.nameSizes, c.sizes);
         std::vector<size_t> grown(c.sizes.begin() + 1, c.sizes.end());
-        CHECK(s.growSizes == grown);
+        EXPECT_EQ(s.growSizes, grown);
         std::string bin = parentOf(s.name);
-        CHECK_EQ(o.bindir, bin);
-        CHECK_EQ(o.datadir, parentOf(bin) + "\\Resources");
-        CHECK(o.bindir.size() >= 2 && o.bindir.substr(o.bindir.size() - 20) == "\\Contents\\x86_64-win");
-        CHECK(o.datadir.substr(o.datadir.size() - 19) == "\\Contents\\Resources");
+        EXPECT_EQ(o.bindir, bin);
+        EXPECT_EQ(o.datadir, parentOf(bin) + "\\Resources");
+        EXPECT_TRUE(o.bindir.size() >= 2 &&
+                    o.bindir.substr(o.bindir.size() - 20) == "\\Contents\\x86_64-win");
+        EXPECT_TRUE(o.datadir.substr(o.datadir.size() - 19) == "\\Contents\\Resources");
     }
 }
 
 // Separator handling on short, hand-written names.
-void cutsAtBackslashes()
+TEST(WindowsModulePath, CutsAtBackslashes)
 {
     struct Case {
         const char* name;
@@ -231,19 +233,19 @@ void cutsAtBackslashes()
         {"m.vst3", false, "", ""},
     };
     for (const Case& c : cases) {
-        check::group(std::string("name ") + c.name);
+        SCOPED_TRACE(std::string("name ") + c.name);
         StandIn s;
         s.name = c.name;
         Outcome o = run(s);
-        CHECK_EQ(o.found, c.found);
-        CHECK_EQ(o.bindir, std::string(c.bindir));
-        CHECK_EQ(o.datadir, std::string(c.datadir));
+        EXPECT_EQ(o.found, c.found);
+        EXPECT_EQ(o.bindir, std::string(c.bindir));
+        EXPECT_EQ(o.datadir, std::string(c.datadir));
     }
 }
 
 // Every heap request and every call of the system services can fail;
 // each failure must report false and leave nothing allocated.
-void everyFailureFreesWhatItTook()
+TEST(WindowsModulePath, EveryFailureFreesWhatItTook)
 {
     for (size_t length : {259u, 260u, 261u, 520u, 2000u}) {
         StandIn ok;
@@ -253,36 +255,35 @@ void everyFailureFreesWhatItTook()
         int calls = (int)ok.nameSizes.size();
 
         for (int r = 0; r < requests; r++) {
-            check::group("length " + std::to_string(length) + ", heap request " + std::to_string(r) +
+            SCOPED_TRACE("length " + std::to_string(length) + ", heap request " + std::to_string(r) +
                          " refused");
             StandIn s;
             s.name = ok.name;
             s.failHeapRequest = r;
-            CHECK(!run(s).found);
+            EXPECT_FALSE(run(s).found);
         }
         for (int c = 0; c < calls; c++) {
-            check::group("length " + std::to_string(length) + ", file-name call " + std::to_string(c) +
+            SCOPED_TRACE("length " + std::to_string(length) + ", file-name call " + std::to_string(c) +
                          " fails");
             StandIn s;
             s.name = ok.name;
             s.failNameCall = c;
-            CHECK(!run(s).found);
-            CHECK_EQ(s.nameSizes.size(), (size_t)c + 1);
+            EXPECT_FALSE(run(s).found);
+            EXPECT_EQ(s.nameSizes.size(), (size_t)c + 1);
         }
     }
-    check::group("no module handle");
+    SCOPED_TRACE("no module handle");
     StandIn s;
     s.name = nameOfLength(300);
     s.noModule = true;
-    CHECK(!run(s).found);
-    CHECK_EQ(s.heapRequests, 0);
-    CHECK(s.nameSizes.empty());
+    EXPECT_FALSE(run(s).found);
+    EXPECT_EQ(s.heapRequests, 0);
+    EXPECT_TRUE(s.nameSizes.empty());
 }
 
 // A service that keeps claiming truncation must not wrap the size round.
-void endlessTruncationEnds()
+TEST(WindowsModulePath, EndlessTruncationEnds)
 {
-    check::group("endless truncation");
     struct Liar {
         static uint32_t name(void*, char* buffer, uint32_t size)
         {
@@ -304,20 +305,12 @@ void endlessTruncationEnds()
     standIn = &s;
     char* bindir = nullptr;
     char* datadir = nullptr;
-    CHECK(!modulePathsFind(&liar, &s, &bindir, &datadir));
-    CHECK_EQ(s.live, 0);
-    CHECK(!s.growSizes.empty() && s.growSizes.back() > (size_t)UINT32_MAX / 2);
+    EXPECT_FALSE(modulePathsFind(&liar, &s, &bindir, &datadir));
+    EXPECT_EQ(s.live, 0);
+    ASSERT_FALSE(s.growSizes.empty());
+    EXPECT_GT(s.growSizes.back(), (size_t)UINT32_MAX / 2);
     for (size_t i = 1; i < s.nameSizes.size(); i++)
-        CHECK(s.nameSizes[i] == 2 * s.nameSizes[i - 1]);
+        EXPECT_EQ(s.nameSizes[i], 2 * s.nameSizes[i - 1]);
 }
 
 }  // namespace
-
-int main()
-{
-    fullNamesAtEveryLength();
-    cutsAtBackslashes();
-    everyFailureFreesWhatItTook();
-    endlessTruncationEnds();
-    return check::summary();
-}

@@ -1,11 +1,5 @@
 # Tests of the cross-built DLLs; the Windows programs run under Wine
 # (the toolchain's emulator), the table check on Linux.
-
-# Test programs carry their C++ runtime inside: Wine needs no MinGW DLLs.
-foreach(t windows_check windows_module_path_test)
-  target_link_options(${t} PUBLIC -static)
-endforeach()
-
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 foreach(edition fx fxpp)
@@ -17,10 +11,8 @@ foreach(edition fx fxpp)
 endforeach()
 
 # The test host cross-built for Windows, loading each DLL with LoadLibrary.
-add_executable(windows_module_test module_test.cpp pe_symbols.cpp)
-target_link_libraries(windows_module_test PRIVATE windows_check iir1_modules_native engine)
-target_link_options(windows_module_test PRIVATE -static)
-add_test(NAME windows_modules COMMAND windows_module_test)
+iir1_module_suite(windows_module_tests SOURCES module_test.cpp pe_symbols.cpp PLATFORMS windows
+  DISCOVERY DISCOVERY_TIMEOUT 60)
 
 # The install step lays out both forms of both modules.
 add_test(NAME windows_install

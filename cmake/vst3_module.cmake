@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/module_info.cmake)
+
 # iir1_add_module(edition): the plug-in module kx_example_<edition>_iir1,
 # packaged the way hosts on the target system expect it.
 if(WIN32)
@@ -24,4 +26,5 @@ function(iir1_add_module edition)
   iir1_module_code(${name})
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE C)
   iir1_platform_module(${name} ${edition})
+  iir1_module_info(${name})
 endfunction()

@@ -54,7 +54,7 @@ fi
 build="${IIR1_INSTALL_BUILD_DIR:-build/install}"
 cmake --preset release -B "$build" -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARKS=OFF \
   -DIIR1_VST3_INSTALL_DIR="$destination" >/dev/null
-cmake --build "$build" --target kx_example_fx_iir1 kx_example_fxpp_iir1
+cmake --build "$build"
 cmake --install "$build" --prefix "$install_prefix" --component plugins >/dev/null
 
 echo "Installed:"

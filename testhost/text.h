@@ -1,4 +1,4 @@
-// UTF-16 helpers for comparing plug-in texts in tests.
+// UTF-16 helpers for reading and comparing plug-in texts.
 #pragma once
 
 #include <string>
@@ -13,6 +13,9 @@ std::u16string utf16(const char16_t* s, size_t max = 128);
 std::u16string utf16(const std::string& ascii);
 // Narrows UTF-16 to ASCII; units above 0x7F become '?'.
 std::string ascii(const char16_t* s, size_t max = 128);
+// UTF-16 to UTF-8, units up to the first zero (or max units); a lone
+// surrogate becomes U+FFFD.
+std::string utf8(const char16_t* s, size_t max = 128);
 // Lower-case hex of 16 identifier bytes, for failure messages.
 std::string hex(const char* bytes16);
 

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "editions.h"
@@ -14,6 +16,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The whole file, or "" when it cannot be read.
+std::string fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 TEST(InstalledBundles, InstallIntoAPrefixGivesLoadableBundles)
 {
@@ -35,6 +44,10 @@ TEST(InstalledBundles, InstallIntoAPrefixGivesLoadableBundles)
         fs::path bundle = folder / (name + ".vst3");
         fs::path so = bundle / "Contents" / "x86_64-linux" / (name + ".so");
         EXPECT_TRUE(fs::is_directory(bundle / "Contents" / "Resources"));
+        // The metadata hosts read without loading, exactly as built.
+        fs::path info = fs::path("Contents") / "Resources" / "moduleinfo.json";
+        EXPECT_EQ(fileBytes(bundle / info), fileBytes(fs::path(e.file.bundle) / info));
+        EXPECT_FALSE(fileBytes(bundle / info).empty());
         ASSERT_TRUE(fs::is_regular_file(so));
         testhost::Module module(so.string());
         ASSERT_TRUE(module.entered()) << module.error();

@@ -1,5 +1,5 @@
 # Installs the build into a scratch prefix and requires both forms of each
-# module there: the bundle (with Contents/Resources) and the single file,
+# module there: the bundle (with Contents/Resources/moduleinfo.json) and the single file,
 # each byte for byte the built DLL.
 #   cmake -DBUILD=<build dir> -DPREFIX=<scratch dir> -DMODULES=<dll;dll> -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
@@ -20,6 +20,12 @@ foreach(dll ${MODULES})
   endforeach()
   if(NOT IS_DIRECTORY ${bundle}/Contents/Resources)
     message(FATAL_ERROR "${bundle}/Contents/Resources is missing")
+  endif()
+  set(info Contents/Resources/moduleinfo.json)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${BUILD}/bundles/${name}.vst3/${info} ${bundle}/${info}
+                  RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "${bundle}/${info} is missing or differs from the built one")
   endif()
   message(STATUS "installed both forms of ${name}")
 endforeach()

@@ -27,7 +27,8 @@ function(iir1_add_module_set set)
     IIR1_TARGET_${platform}
     IIR1_FX_MODULE="${arg_FX}" IIR1_FX_BUNDLE="${arg_FX_BUNDLE}"
     IIR1_FXPP_MODULE="${arg_FXPP}" IIR1_FXPP_BUNDLE="${arg_FXPP_BUNDLE}")
-  target_link_libraries(${target} INTERFACE ${arg_HOST})
+  # product_version: the version the factory must report is the project's.
+  target_link_libraries(${target} INTERFACE ${arg_HOST} product_version)
   if(arg_DEPENDS)
     # Linking the set builds its modules before the suite that loads them.
     add_dependencies(${target} ${arg_DEPENDS})

@@ -1,11 +1,13 @@
 // What a host reads from the plug-in, written out once for every suite and
 // independently of the plug-in's own tables, so that a wrong constant
-// there shows up here.
+// there shows up here. Only the version is not repeated: it is the
+// project's, set once in the top-level CMakeLists.txt.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "product_version.h"
 #include "target_platform.h"
 #include "vst3.h"
 
@@ -13,7 +15,7 @@ namespace published {
 
 // The factory and its classes.
 inline constexpr const char* vendor = "Velmorin";
-inline constexpr const char* version = "1.4.0.1";
+inline constexpr const char* version = PRODUCT_VERSION;
 inline constexpr const char* sdkVersion = "VST VST 3.7.13 | Duvan";  // the ASCII field
 inline constexpr const char* sdkVersionUtf16 = "VST 3.7.13";         // the UTF-16 field
 inline constexpr const char* processorCategory = "Audio Module Class";

@@ -1,0 +1,131 @@
+// Each setting goes through the same rack, summary and output file as a
+// rendered file does.
+#include "demo.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "audio_file.h"
+#include "demo_signal.h"
+#include "output_file.h"
+#include "plot.h"
+#include "render_file.h"
+#include "settings.h"
+
+namespace renderer {
+
+namespace {
+
+struct DemoSetting {
+    const char* file;
+    const char* key;
+    const char* label;
+    std::vector<std::string> sets;
+};
+
+const DemoSetting demoSettings[] = {
+    {"passthrough",
+     "passthrough",
+     "pass-through (In coeff 1, LP coeff 0)",
+     {"Cutoff=1000", "Input coefficient=1", "Lowpass coefficient=0"}},
+    {"lowpass-1kHz",
+     "lowpass",
+     "lowpass 1 kHz (In coeff 0, LP coeff 1)",
+     {"Cutoff=1000", "Input coefficient=0", "Lowpass coefficient=1"}},
+    {"highpass-1kHz",
+     "highpass",
+     "highpass 1 kHz (In coeff 1, LP coeff -1)",
+     {"Cutoff=1000", "Input coefficient=1", "Lowpass coefficient=-1"}},
+};
+
+bool writeWav(const std::string& path, const std::vector<float>& samples, double rate, std::string* error)
+{
+    OutputFile target;
+    if (!target.create(path, error))
+        return false;
+    SF_INFO info{};
+    info.samplerate = (int)rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    std::unique_ptr<SoundFile> sink = openForWriting(target.tempPath(), info, error);
+    if (!sink)
+        return false;
+    sink->path = path;
+    if (sf_writef_float(sink->file, samples.data(), (sf_count_t)samples.size()) !=
+        (sf_count_t)samples.size()) {
+        *error = "cannot write " + path + ": " + sf_strerror(sink->file);
+        return false;
+    }
+    return sink->close(error) && target.commit(error);
+}
+
+}  // namespace
+
+bool runDemo(const Effect& effect, int block, double rate, const std::string& dir, std::string* error)
+{
+    if (!effect.find("Cutoff") || !effect.find("Input coefficient") || !effect.find("Lowpass coefficient")) {
+        *error = "the demo needs the parameters Cutoff, Input coefficient and Lowpass coefficient, which " +
+            effect.name() + " does not have";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        *error = "cannot create the folder " + dir + ": " + ec.message();
+        return false;
+    }
+    const std::vector<float> signal = demoSignal(rate);
+    Plot plot;
+    plot.sampleRate = rate;
+    plot.frequencies = responseFrequencies(rate);
+    plot.title = effect.name() + " at " + plainText(rate / 1000) + " kHz: three settings";
+    plot.cutoffs = {1000};
+
+    for (const DemoSetting& d : demoSettings) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<Setting> settings;
+        if (!resolveSettings(effect, d.sets, &settings, error))
+            return false;
+        std::unique_ptr<ChannelRack> rack = ChannelRack::create(effect, 1, rate, block, settings, error);
+        if (!rack)
+            return false;
+        RenderReport report;
+        report.channels = 1;
+        report.sampleRate = rate;
+        report.format = formatName(SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+        report.input.add(signal.data(), signal.size());
+        std::vector<float> out = signal;
+        for (size_t done = 0; done < out.size(); done += block) {
+            const int n = (int)std::min<size_t>(block, out.size() - done);
+            if (!rack->process(out.data() + done, n)) {
+                *error = effect.moduleFile() + ": process did not return kResultOk";
+                return false;
+            }
+        }
+        report.output.add(out.data(), out.size());
+        report.frames = (int64_t)out.size();
+        const std::string path = (std::filesystem::path(dir) / (std::string(d.file) + ".wav")).string();
+        if (!writeWav(path, out, rate, error))
+            return false;
+        report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        printSummary("demo signal, " + std::string(d.label), path, report);
+
+        PlotCurve curve;
+        curve.key = d.key;
+        curve.label = d.label;
+        if (!measureResponse(effect, settings, rate, block, plot.frequencies, &curve.measured, error))
+            return false;
+        FilterValues values;
+        filterValues(effect, settings, &values);
+        curve.ideal = idealResponse(values, rate, plot.frequencies);
+        plot.curves.push_back(std::move(curve));
+    }
+    const std::string stem = (std::filesystem::path(dir) / "responses").string();
+    if (!writePlot(plot, stem, error))
+        return false;
+    std::printf("responses: %s.png, %s.svg, %s.csv\n", stem.c_str(), stem.c_str(), stem.c_str());
+    return true;
+}
+
+}  // namespace renderer

@@ -1,0 +1,208 @@
+// Loading the effect and running its processors.
+#include "effect.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "process_block.h"
+#include "text.h"
+
+namespace renderer {
+
+namespace {
+
+using testhost::Ref;
+
+std::string resultText(tresult r)
+{
+    switch (r) {
+    case kResultOk: return "kResultOk";
+    case kResultFalse: return "kResultFalse";
+    case kNoInterface: return "kNoInterface";
+    case kInvalidArgument: return "kInvalidArgument";
+    case kNotImplemented: return "kNotImplemented";
+    case kOutOfMemory: return "kOutOfMemory";
+    default: return "result " + std::to_string(r);
+    }
+}
+
+bool hasSubCategory(const std::string& list, const char* wanted)
+{
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find('|', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (list.compare(start, end - start, wanted) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+Effect::Effect(const std::string& moduleFile)
+    : module_(moduleFile)
+{
+}
+
+Effect::~Effect()
+{
+    if (controller_ && controllerInitialized_)
+        controller_->vtbl->terminate(controller_.get());
+    controller_.reset();
+}
+
+std::unique_ptr<Effect> Effect::open(const std::string& moduleFile, std::string* error)
+{
+    std::unique_ptr<Effect> effect(new Effect(moduleFile));
+    testhost::Module& m = effect->module_;
+    if (!m.loaded()) {
+        *error = "cannot load " + moduleFile + ": " + m.error();
+        return nullptr;
+    }
+    if (!m.factory()) {
+        *error = moduleFile + " is not a VST3 module: it exports no GetPluginFactory";
+        return nullptr;
+    }
+    if (!m.entered()) {
+        *error =
+            moduleFile + ": the module's entry routine failed" + (m.error().empty() ? "" : ": " + m.error());
+        return nullptr;
+    }
+    const testhost::ClassEntry* audio = nullptr;
+    std::vector<testhost::ClassEntry> classes = m.classes();
+    for (const testhost::ClassEntry& c : classes)
+        if (c.category == "Audio Module Class") {
+            audio = &c;
+            break;
+        }
+    if (!audio) {
+        *error = moduleFile + " offers no audio processor class";
+        return nullptr;
+    }
+    effect->name_ = audio->name;
+    effect->subCategories_ = audio->subCategories;
+    if (!hasSubCategory(audio->subCategories, "Fx")) {
+        *error = moduleFile + ": \"" + audio->name + "\" is not an effect (its sub-categories are \"" +
+            audio->subCategories + "\")";
+        return nullptr;
+    }
+    PFactoryInfo info{};
+    if (m.factory()->vtbl->getFactoryInfo(m.factory(), &info) == kResultOk)
+        effect->vendor_ = std::string(info.vendor, strnlen(info.vendor, sizeof info.vendor));
+
+    // The controller describes the parameters; an effect without one simply has none.
+    effect->controller_ = m.createController();
+    if (effect->controller_) {
+        IEditController* c = effect->controller_.get();
+        if (c->vtbl->initialize(c, nullptr) != kResultOk) {
+            *error = moduleFile + ": the controller's initialize failed";
+            return nullptr;
+        }
+        effect->controllerInitialized_ = true;
+        const int32 count = c->vtbl->getParameterCount(c);
+        for (int32 i = 0; i < count; i++) {
+            ParameterInfo pi{};
+            if (c->vtbl->getParameterInfo(c, i, &pi) != kResultOk)
+                continue;
+            Parameter p{};
+            p.id = pi.id;
+            p.title = testhost::ascii(pi.title);
+            p.shortTitle = testhost::ascii(pi.shortTitle);
+            p.units = testhost::ascii(pi.units);
+            p.minimum = c->vtbl->normalizedParamToPlain(c, pi.id, 0.0);
+            p.maximum = c->vtbl->normalizedParamToPlain(c, pi.id, 1.0);
+            p.defaultNormalized = pi.defaultNormalizedValue;
+            p.defaultPlain = c->vtbl->normalizedParamToPlain(c, pi.id, pi.defaultNormalizedValue);
+            effect->parameters_.push_back(p);
+        }
+    }
+    return effect;
+}
+
+const Parameter* Effect::find(const std::string& name) const
+{
+    for (const Parameter& p : parameters_)
+        if (!strcasecmp(p.title.c_str(), name.c_str()) || !strcasecmp(p.shortTitle.c_str(), name.c_str()))
+            return &p;
+    return nullptr;
+}
+
+double Effect::toNormalized(const Parameter& p, double plain) const
+{
+    return controller_->vtbl->plainParamToNormalized(controller_.get(), p.id, plain);
+}
+
+double Effect::toPlain(const Parameter& p, double normalized) const
+{
+    return controller_->vtbl->normalizedParamToPlain(controller_.get(), p.id, normalized);
+}
+
+double Effect::plainValue(const Parameter& p, const std::vector<Setting>& settings) const
+{
+    double normalized = p.defaultNormalized;
+    for (const Setting& s : settings)
+        if (s.id == p.id)
+            normalized = s.normalized;
+    return toPlain(p, normalized);
+}
+
+std::unique_ptr<EffectInstance> Effect::instantiate(double sampleRate, int maxBlock,
+                                                    const std::vector<Setting>& settings,
+                                                    std::string* error) const
+{
+    std::unique_ptr<EffectInstance> instance(new EffectInstance());
+    instance->component_ = module_.createProcessor();
+    if (!instance->component_) {
+        *error = module_.path() + ": the factory did not create the audio processor";
+        return nullptr;
+    }
+    IComponent* component = instance->component_.get();
+    instance->processor_ = testhost::query<IAudioProcessor>(component, iidIAudioProcessor);
+    if (!instance->processor_) {
+        *error = module_.path() + ": the processor does not answer IAudioProcessor";
+        return nullptr;
+    }
+    // A mono effect: at least one audio bus each way, and mono/mono accepted.
+    if (component->vtbl->getBusCount(component, kAudio, kInput) < 1 ||
+        component->vtbl->getBusCount(component, kAudio, kOutput) < 1) {
+        *error = module_.path() + ": \"" + name_ +
+            "\" is not a mono effect: it lacks an audio input or output bus";
+        return nullptr;
+    }
+    const char* step = "";
+    tresult r = testhost::setUpProcessor(component, nullptr, sampleRate, maxBlock, &step);
+    instance->setUp_ = true;
+    if (r != kResultOk) {
+        std::string why = std::string(step) == "setBusArrangements"
+            ? "is not a mono effect: it refuses one mono input and one mono output"
+            : std::string("failed to start: ") + step + " returned " + resultText(r);
+        *error = module_.path() + ": \"" + name_ + "\" " + why;
+        return nullptr;
+    }
+    for (const Setting& s : settings)
+        instance->firstChanges_.add(s.id, {{0, s.normalized}});
+    instance->pendingChanges_ = !settings.empty();
+    return instance;
+}
+
+EffectInstance::~EffectInstance()
+{
+    processor_.reset();
+    if (component_ && setUp_)
+        testhost::tearDownProcessor(component_.get());
+}
+
+bool EffectInstance::process(float* samples, int n)
+{
+    IParameterChanges* changes = pendingChanges_ ? firstChanges_.changes() : nullptr;
+    pendingChanges_ = false;
+    return testhost::processBlock(processor_.get(), samples, samples, n, changes) == kResultOk;
+}
+
+}  // namespace renderer

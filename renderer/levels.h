@@ -1,0 +1,25 @@
+// Peak and RMS level of a signal, in dBFS (full scale: a sample of 1.0).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace renderer {
+
+class Levels {
+public:
+    void add(const float* samples, size_t n);
+    double peak() const { return peak_; }
+    double rms() const;
+    // 20 log10 of a linear level; minus infinity for 0.
+    static double dBFS(double linear);
+    // "-3.01 dBFS", or "-inf dBFS" for silence.
+    static void format(double linear, char* out, size_t size);
+
+private:
+    double peak_ = 0;
+    double sumOfSquares_ = 0;
+    uint64_t count_ = 0;
+};
+
+}  // namespace renderer

@@ -1,0 +1,147 @@
+// Option parsing: every mistake is reported before anything is loaded or
+// written.
+#include "options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace renderer {
+
+const char* const usageText =
+    "usage: iir1-render [--plugin BUNDLE|NAME] [--set NAME=VALUE]... [--block N] IN OUT\n"
+    "       iir1-render [--plugin BUNDLE|NAME] [--set NAME=VALUE]... [--block N]\n"
+    "                   --response PLOT [--rate HZ | IN OUT]\n"
+    "       iir1-render [--plugin BUNDLE|NAME] [--block N] [--rate HZ] --demo DIR\n"
+    "       iir1-render [--plugin BUNDLE|NAME] --list\n"
+    "\n"
+    "Filters the audio file IN through a mono VST3 effect into OUT, each channel\n"
+    "through its own instance. OUT keeps IN's format, rate and channels, unless its\n"
+    "extension names another format (.wav .aiff .flac .ogg ...).\n"
+    "\n"
+    "  --plugin BUNDLE|NAME  a bundle or module path, or a bundle name looked up in\n"
+    "                        ~/.vst3, /usr/lib/vst3 and /usr/local/lib/vst3\n"
+    "                        (default: kx_example_fx_iir1)\n"
+    "  --set NAME=VALUE      a parameter by its name or short name, in plain units,\n"
+    "                        e.g. --set Cutoff=500 --set \"Lowpass coefficient=1\"\n"
+    "  --list                print the plug-in's parameters with ranges and defaults\n"
+    "  --block N             samples per processing call (default 512)\n"
+    "  --response PLOT       measure the magnitude and phase response from the impulse\n"
+    "                        response and write PLOT.csv, PLOT.png and PLOT.svg\n"
+    "                        (at the rate of IN when files are given)\n"
+    "  --rate HZ             sample rate for --response without files and for --demo\n"
+    "                        (default 48000)\n"
+    "  --demo DIR            render a sweep and noise with pass-through, lowpass 1 kHz\n"
+    "                        and highpass 1 kHz into DIR, with a plot of the responses\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 2 bad usage.\n";
+
+namespace {
+
+bool number(const char* text, double* out)
+{
+    char* end = nullptr;
+    errno = 0;
+    *out = std::strtod(text, &end);
+    return end != text && *end == 0 && std::isfinite(*out);
+}
+
+}  // namespace
+
+bool parseOptions(int argc, char** argv, Options* o, std::string* error)
+{
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        // --name=value is the same as --name value.
+        std::string name = a, value;
+        bool inlineValue = false;
+        if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
+            name = a.substr(0, a.find('='));
+            value = a.substr(a.find('=') + 1);
+            inlineValue = true;
+        }
+        auto takeValue = [&]() {
+            if (inlineValue)
+                return true;
+            if (i + 1 >= argc)
+                return false;
+            value = argv[++i];
+            return true;
+        };
+        if (name == "--help" || name == "-h") {
+            o->help = true;
+        } else if (name == "--list") {
+            o->list = true;
+        } else if (name == "--plugin" || name == "--set" || name == "--block" || name == "--rate" ||
+                   name == "--response" || name == "--demo") {
+            if (!takeValue() || value.empty()) {
+                *error = name + " needs a value";
+                return false;
+            }
+            double v = 0;
+            if (name == "--plugin") {
+                o->plugin = value;
+            } else if (name == "--set") {
+                if (value.find('=') == std::string::npos || value.front() == '=') {
+                    *error = "--set wants NAME=VALUE, not \"" + value + "\"";
+                    return false;
+                }
+                o->sets.push_back(value);
+            } else if (name == "--block") {
+                if (!number(value.c_str(), &v) || v < 1 || v > 65536 || v != std::floor(v)) {
+                    *error = "--block wants a whole number of samples from 1 to 65536, not \"" + value + "\"";
+                    return false;
+                }
+                o->block = (int)v;
+            } else if (name == "--rate") {
+                if (!number(value.c_str(), &v) || v < 8000 || v > 768000) {
+                    *error = "--rate wants a sample rate from 8000 to 768000 Hz, not \"" + value + "\"";
+                    return false;
+                }
+                o->rate = v;
+                o->rateGiven = true;
+            } else if (name == "--response") {
+                o->response = value;
+            } else {
+                o->demo = value;
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            *error = "unknown option " + a;
+            return false;
+        } else {
+            o->files.push_back(a);
+        }
+    }
+    if (o->help)
+        return true;
+
+    const size_t files = o->files.size();
+    if (o->list) {
+        if (files || !o->sets.empty() || !o->response.empty() || !o->demo.empty()) {
+            *error = "--list takes no files and no other task";
+            return false;
+        }
+    } else if (!o->demo.empty()) {
+        if (files || !o->sets.empty() || !o->response.empty()) {
+            *error = "--demo chooses its own signal and settings: it takes no files, --set or --response";
+            return false;
+        }
+    } else if (!o->response.empty()) {
+        if (files != 0 && files != 2) {
+            *error = "--response takes either no files or IN and OUT";
+            return false;
+        }
+    } else if (files != 2) {
+        *error =
+            files < 2 ? "need an input and an output file" : "too many files: need one input and one output";
+        return false;
+    }
+    if (o->rateGiven && files) {
+        *error = "--rate does not apply to files: they are rendered at their own rate";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace renderer

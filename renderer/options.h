@@ -1,0 +1,27 @@
+// The command line of iir1-render.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace renderer {
+
+struct Options {
+    std::string plugin;             // --plugin; empty: our fx edition from the host folders
+    std::vector<std::string> sets;  // --set NAME=VALUE, as typed
+    int block = 512;                // --block: samples per process call
+    double rate = 48000;            // --rate: for --response without files and --demo
+    bool rateGiven = false;
+    bool list = false;               // --list
+    bool help = false;               // --help
+    std::string response;            // --response PLOT
+    std::string demo;                // --demo DIR
+    std::vector<std::string> files;  // IN OUT
+};
+
+// Parses the arguments; false with the reason in *error for bad usage.
+bool parseOptions(int argc, char** argv, Options* options, std::string* error);
+
+extern const char* const usageText;
+
+}  // namespace renderer

@@ -1,0 +1,119 @@
+// Temporary files named .TARGET.XXXXXX in the target's folder, so the
+// final rename stays within one file system.
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace renderer {
+
+namespace {
+
+// The temporary files being written, for the signal handler: a few slots
+// of fixed size, since the handler may only read plain memory.
+constexpr int slots = 8;
+char pendingPaths[slots][4096];
+volatile sig_atomic_t pendingUsed[slots];
+
+int track(const std::string& path)
+{
+    for (int i = 0; i < slots; i++)
+        if (!pendingUsed[i] && path.size() < sizeof pendingPaths[i]) {
+            std::memcpy(pendingPaths[i], path.c_str(), path.size() + 1);
+            pendingUsed[i] = 1;
+            return i;
+        }
+    return -1;
+}
+
+void untrack(int slot)
+{
+    if (slot >= 0)
+        pendingUsed[slot] = 0;
+}
+
+void onSignal(int sig)
+{
+    for (int i = 0; i < slots; i++)
+        if (pendingUsed[i])
+            unlink(pendingPaths[i]);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() { discard(); }
+
+bool OutputFile::create(const std::string& target, std::string* error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(target, ec)) {
+        *error = "cannot write " + target + ": it is a folder";
+        return false;
+    }
+    fs::path t(target);
+    fs::path dir = t.parent_path().empty() ? fs::path(".") : t.parent_path();
+    std::string pattern = (dir / ("." + t.filename().string() + ".XXXXXX")).string();
+    int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        *error = "cannot create a file in " + dir.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    mode_t mode;
+    if (stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+    close(fd);
+    target_ = target;
+    temp_ = pattern;
+    slot_ = track(temp_);
+    return true;
+}
+
+bool OutputFile::commit(std::string* error)
+{
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+        *error = "cannot rename " + temp_ + " to " + target_ + ": " + std::strerror(errno);
+        discard();
+        return false;
+    }
+    untrack(slot_);
+    slot_ = -1;
+    temp_.clear();
+    return true;
+}
+
+void OutputFile::discard()
+{
+    if (temp_.empty())
+        return;
+    untrack(slot_);
+    slot_ = -1;
+    unlink(temp_.c_str());
+    temp_.clear();
+}
+
+void removeTemporaryFilesOnSignals()
+{
+    struct sigaction sa { };
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace renderer

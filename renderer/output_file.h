@@ -1,0 +1,36 @@
+// An output written under a temporary name beside its target and renamed
+// over it only when complete, so a failed or interrupted run leaves no
+// truncated file and never destroys an existing one.
+#pragma once
+
+#include <string>
+
+namespace renderer {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();  // removes the temporary file unless committed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates the empty temporary file beside target, with the target's
+    // permissions if it exists. False with the reason in *error.
+    bool create(const std::string& target, std::string* error);
+    const std::string& tempPath() const { return temp_; }
+    const std::string& target() const { return target_; }
+    // Renames the temporary file over the target.
+    bool commit(std::string* error);
+    // Removes the temporary file now.
+    void discard();
+
+private:
+    std::string target_, temp_;
+    int slot_ = -1;  // in the signal handler's list
+};
+
+// On SIGINT, SIGTERM and SIGHUP: remove the temporary file being written,
+// then end by the same signal.
+void removeTemporaryFilesOnSignals();
+
+}  // namespace renderer

@@ -1,0 +1,243 @@
+// The CSV is the plot's data file: gnuplot reads the columns it draws
+// from it, so the figures and the picture cannot disagree.
+#include "plot.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+
+#include "output_file.h"
+
+extern char** environ;
+
+namespace renderer {
+
+namespace {
+
+const char* const measuredColours[] = {"#1f5fa8", "#c0392b", "#2e8b3e", "#8e44ad"};
+const char* const idealColours[] = {"#aac8ec", "#f0b8b0", "#ace0b8", "#d7bde2"};
+
+double decibels(std::complex<double> h) { return 20 * std::log10(std::fmax(std::abs(h), 1e-15)); }
+// The phase of a response too small to carry one (a lowpass at half the
+// rate) is not a number, which gnuplot leaves out.
+double degrees(std::complex<double> h)
+{
+    return std::abs(h) < 1e-7 ? NAN : std::arg(h) * 180 / std::numbers::pi;
+}
+
+// A gnuplot string in single quotes, where a quote is written twice.
+std::string quoted(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string hertz(double f)
+{
+    char s[32];
+    if (f >= 1000 && std::fmod(f, 100) == 0)
+        std::snprintf(s, sizeof s, "%g kHz", f / 1000);
+    else
+        std::snprintf(s, sizeof s, "%.0f Hz", f);
+    return s;
+}
+
+bool writeCsv(const Plot& plot, const std::string& path, std::string* error)
+{
+    OutputFile out;
+    if (!out.create(path, error))
+        return false;
+    FILE* f = std::fopen(out.tempPath().c_str(), "w");
+    if (!f) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::fprintf(f, "frequency_hz");
+    for (const PlotCurve& c : plot.curves) {
+        const std::string p = c.key.empty() ? "" : c.key + "_";
+        std::fprintf(f, ",%smagnitude_db,%sphase_deg", p.c_str(), p.c_str());
+        if (!c.ideal.empty())
+            std::fprintf(f, ",%sideal_magnitude_db,%sideal_phase_deg", p.c_str(), p.c_str());
+    }
+    std::fprintf(f, "\n");
+    for (size_t i = 0; i < plot.frequencies.size(); i++) {
+        std::fprintf(f, "%.6f", plot.frequencies[i]);
+        for (const PlotCurve& c : plot.curves) {
+            std::fprintf(f, ",%.6f,%.6f", decibels(c.measured[i]), degrees(c.measured[i]));
+            if (!c.ideal.empty())
+                std::fprintf(f, ",%.6f,%.6f", decibels(c.ideal[i]), degrees(c.ideal[i]));
+        }
+        std::fprintf(f, "\n");
+    }
+    const bool ok = !std::ferror(f);
+    if (std::fclose(f) != 0 || !ok) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return out.commit(error);
+}
+
+// The plotting commands for one terminal, reading the CSV.
+std::string panels(const Plot& plot, const std::string& csv)
+{
+    double lowest = 0, highest = 0, phaseExtent = 0;
+    for (const PlotCurve& c : plot.curves)
+        for (size_t i = 0; i < plot.frequencies.size(); i++) {
+            lowest = std::fmin(lowest, decibels(c.measured[i]));
+            highest = std::fmax(highest, decibels(c.measured[i]));
+            phaseExtent = std::fmax(phaseExtent, std::fabs(degrees(c.measured[i])));
+        }
+    const double yLow = std::fmax(-60, 6 * std::floor(lowest / 6) - 6);
+    const double yHigh = 6 * std::ceil(highest / 6) + 6;
+    const double nyquist = plot.sampleRate / 2;
+    const double limit = prewarpFraction * plot.sampleRate;
+
+    std::string s;
+    char line[512];
+    auto add = [&](const char* format, auto... args) {
+        std::snprintf(line, sizeof line, format, args...);
+        s += line;
+    };
+    s += "set multiplot layout 2,1 title " + quoted(plot.title) + " font ',12'\n";
+    s += "set logscale x 10\nset grid xtics mxtics ytics lc rgb '#dddddd'\nset mxtics 10\n";
+    add("set xrange [%g:%g]\n", lowestFrequency, nyquist);
+    s += "set xtics ('10' 10, '20' 20, '50' 50, '100' 100, '200' 200, '500' 500, '1k' 1000, '2k' 2000, "
+         "'5k' 5000, '10k' 10000, '20k' 20000, '50k' 50000, '100k' 100000)\n";
+    s += "set lmargin 10\nset rmargin 4\n";
+
+    // Dashed lines in both panels, named in the magnitude panel.
+    auto markers = [&](bool named) {
+        if (plot.cutoffs.empty())
+            return;
+        for (double fc : plot.cutoffs) {
+            if (fc < lowestFrequency || fc > nyquist)
+                continue;
+            add("set arrow from %g, graph 0 to %g, graph 1 nohead dt 2 lc rgb '#666666' back\n", fc, fc);
+            if (named) {
+                s += "set label " + quoted("cutoff " + hertz(fc));
+                add(" at %g, graph 0.965 left offset 0.6,0 textcolor rgb '#444444' front\n", fc);
+            }
+        }
+        add("set arrow from %g, graph 0 to %g, graph 1 nohead dt 2 lc rgb '#b07800' back\n", limit, limit);
+        if (named) {
+            s += "set label " + quoted("prewarping limit " + hertz(std::round(limit)) + " (0.499 fs)");
+            add(" at %g, graph 0.965 right offset -0.6,0 textcolor rgb '#b07800' front\n", limit);
+        }
+    };
+    // Columns: 1 frequency, then per curve magnitude, phase [, ideal magnitude, ideal phase].
+    auto plotCommand = [&](int which /* 0 magnitude, 1 phase */) {
+        std::string ideal, measured;
+        int column = 2;
+        for (size_t i = 0; i < plot.curves.size(); i++) {
+            const PlotCurve& c = plot.curves[i];
+            const size_t colour = i % 4;
+            const int own = column + which;
+            if (!c.ideal.empty()) {
+                const std::string title = i == 0 ? "ideal: exact bilinear transform (wide, under each)" : "";
+                ideal += (ideal.empty() && measured.empty() ? "" : ", ") + quoted(csv) +
+                    " skip 1 using 1:" + std::to_string(column + 2 + which) + " with lines lw 7 lc rgb " +
+                    quoted(idealColours[colour]) + (title.empty() ? " notitle" : " title " + quoted(title));
+                column += 2;
+            }
+            measured += ", " + quoted(csv) + " skip 1 using 1:" + std::to_string(own) +
+                " with lines lw 1.6 lc rgb " + quoted(measuredColours[colour]) + " title " + quoted(c.label);
+            column += 2;
+        }
+        if (ideal.empty())
+            measured.erase(0, 2);
+        return "plot " + ideal + measured + "\n";
+    };
+
+    s += "set key bottom center opaque box lc rgb '#cccccc'\nunset xlabel\nset ylabel 'magnitude (dB)'\n";
+    add("set yrange [%g:%g]\nset ytics 6\n", yLow, yHigh);
+    markers(true);
+    s += plotCommand(0);
+    s += "unset arrow\nunset label\nset key top right opaque box\nset xlabel 'frequency (Hz)'\n"
+         "set ylabel 'phase (degrees)'\n";
+    if (phaseExtent <= 95)
+        s += "set yrange [-100:100]\nset ytics 45\n";
+    else
+        s += "set yrange [-190:190]\nset ytics 90\n";
+    markers(false);
+    s += plotCommand(1);
+    s += "unset multiplot\nunset arrow\nunset label\n";
+    return s;
+}
+
+// Runs gnuplot on a script file; false with the reason.
+bool runGnuplot(const std::string& script, std::string* error)
+{
+    const char* argv[] = {"gnuplot", script.c_str(), nullptr};
+    pid_t pid = 0;
+    int err = posix_spawnp(&pid, "gnuplot", nullptr, nullptr, const_cast<char**>(argv), environ);
+    if (err != 0) {
+        *error = std::string("cannot run gnuplot: ") + std::strerror(err) +
+            " (it comes with the Debian package gnuplot-nox)";
+        return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *error = "gnuplot failed to draw the plot";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string plotStem(const std::string& plotArgument)
+{
+    std::filesystem::path p(plotArgument);
+    const std::string ext = p.extension().string();
+    if (ext == ".png" || ext == ".svg" || ext == ".csv")
+        p.replace_extension();
+    return p.string();
+}
+
+bool writePlot(const Plot& plot, const std::string& stem, std::string* error)
+{
+    const std::string csv = stem + ".csv";
+    if (!writeCsv(plot, csv, error))
+        return false;
+
+    OutputFile png, svg, script;
+    if (!png.create(stem + ".png", error) || !svg.create(stem + ".svg", error) ||
+        !script.create(stem + ".gp", error))
+        return false;
+    const std::string body = panels(plot, csv);
+    std::string text = "set datafile separator ','\n";
+    text += "set terminal pngcairo size 1100,800 enhanced font 'Sans,10' background rgb 'white'\n";
+    text += "set output " + quoted(png.tempPath()) + "\n" + body + "set output\n";
+    text += "set terminal svg size 1100,800 dynamic enhanced font 'Sans,10' background rgb 'white'\n";
+    text += "set output " + quoted(svg.tempPath()) + "\n" + body + "set output\n";
+    FILE* f = std::fopen(script.tempPath().c_str(), "w");
+    bool written = f && std::fputs(text.c_str(), f) >= 0;
+    if (f && std::fclose(f) != 0)
+        written = false;
+    if (!written) {
+        *error = "cannot write the plotting script beside " + stem;
+        return false;
+    }
+    if (!runGnuplot(script.tempPath(), error))
+        return false;
+    script.discard();
+    std::error_code ec;
+    for (OutputFile* out : {&png, &svg})
+        if (std::filesystem::file_size(out->tempPath(), ec) == 0 || ec) {
+            *error = "gnuplot wrote no " + out->target();
+            return false;
+        }
+    return png.commit(error) && svg.commit(error);
+}
+
+}  // namespace renderer

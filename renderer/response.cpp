@@ -1,0 +1,85 @@
+// Impulse-response measurement and the ideal curve.
+#include "response.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace renderer {
+
+std::vector<double> responseFrequencies(double rate)
+{
+    const double top = rate / 2;
+    const int steps = std::max(1, (int)std::ceil(std::log2(top / lowestFrequency) * 24));
+    std::vector<double> f(steps + 1);
+    for (int i = 0; i <= steps; i++)
+        f[i] = lowestFrequency * std::pow(top / lowestFrequency, (double)i / steps);
+    f[steps] = top;
+    return f;
+}
+
+bool measureResponse(const Effect& effect, const std::vector<Setting>& settings, double rate, int block,
+                     const std::vector<double>& frequencies, Response* out, std::string* error)
+{
+    std::unique_ptr<EffectInstance> instance = effect.instantiate(rate, block, settings, error);
+    if (!instance)
+        return false;
+    const size_t length = (size_t)std::ceil(10 * rate / lowestFrequency);
+    std::vector<float> h(length, 0.0f);
+    h[0] = 1.0f;
+    for (size_t done = 0; done < length;) {
+        const int n = (int)std::min<size_t>(block, length - done);
+        if (!instance->process(h.data() + done, n)) {
+            *error = effect.moduleFile() + ": process did not return kResultOk";
+            return false;
+        }
+        done += n;
+    }
+    size_t used = length;
+    while (used > 0 && h[used - 1] == 0.0f)
+        used--;
+
+    out->assign(frequencies.size(), {});
+    for (size_t k = 0; k < frequencies.size(); k++) {
+        const double w = 2 * std::numbers::pi * frequencies[k] / rate;
+        std::complex<double> sum = 0;
+        for (size_t n = 0; n < used; n++)
+            sum += (double)h[n] * std::polar(1.0, -w * (double)n);
+        (*out)[k] = sum;
+    }
+    return true;
+}
+
+bool filterValues(const Effect& effect, const std::vector<Setting>& settings, FilterValues* out)
+{
+    const Parameter* cutoff = effect.find("Cutoff");
+    const Parameter* input = effect.find("Input coefficient");
+    const Parameter* lowpass = effect.find("Lowpass coefficient");
+    if (!cutoff || !input || !lowpass)
+        return false;
+    // The processor keeps plain values as 32-bit floats.
+    out->cutoff = (float)effect.plainValue(*cutoff, settings);
+    out->inputCoeff = (float)effect.plainValue(*input, settings);
+    out->lowpassCoeff = (float)effect.plainValue(*lowpass, settings);
+    return true;
+}
+
+Response idealResponse(const FilterValues& v, double rate, const std::vector<double>& frequencies)
+{
+    const double fs = rate;
+    const double fc = v.cutoff, a = v.inputCoeff, b = v.lowpassCoeff;
+    const double fp = std::min(fc, prewarpFraction * fs);
+    const double k = std::tan(std::numbers::pi * fp / fs) * fc;
+    const double r = 1 / (fp + k);
+    const double b0 = (a * fp + (a + b) * k) * r;
+    const double b1 = ((a + b) * k - a * fp) * r;
+    const double a1 = (k - fp) * r;
+    Response out(frequencies.size());
+    for (size_t i = 0; i < frequencies.size(); i++) {
+        const std::complex<double> zInv = std::polar(1.0, -2 * std::numbers::pi * frequencies[i] / fs);
+        out[i] = (b0 + b1 * zInv) / (1.0 + a1 * zInv);
+    }
+    return out;
+}
+
+}  // namespace renderer

@@ -1,0 +1,44 @@
+// The frequency response of an effect at given settings, measured from its
+// impulse response, and the response our first-order filter has in exact
+// arithmetic for the same settings.
+#pragma once
+
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "effect.h"
+
+namespace renderer {
+
+using Response = std::vector<std::complex<double>>;
+
+// The lowest frequency shown and measured.
+inline constexpr double lowestFrequency = 10.0;
+// The filter limits its prewarping frequency to this fraction of the rate.
+inline constexpr double prewarpFraction = 0.499;
+
+// Log-spaced frequencies from 10 Hz to half the rate, both included, 24 per octave.
+std::vector<double> responseFrequencies(double sampleRate);
+
+// The response at each frequency: the discrete-time Fourier transform of
+// the impulse response, ten periods of the lowest frequency long (it
+// decays far sooner for any cutoff of ours), rendered in blocks of block
+// samples through a new instance with the settings.
+bool measureResponse(const Effect& effect, const std::vector<Setting>& settings, double sampleRate, int block,
+                     const std::vector<double>& frequencies, Response* out, std::string* error);
+
+// The values of our filter's three parameters, as the processor receives them.
+struct FilterValues {
+    double cutoff, inputCoeff, lowpassCoeff;
+};
+// False if the effect lacks the parameters Cutoff, Input coefficient and
+// Lowpass coefficient.
+bool filterValues(const Effect& effect, const std::vector<Setting>& settings, FilterValues* out);
+
+// The bilinear transform of H(s) = a + b·ωc/(s + ωc), prewarped at the cutoff
+// limited to 0.499 of the rate, evaluated in double precision with exact
+// tangents: the curve the filter approximates in single precision.
+Response idealResponse(const FilterValues& v, double sampleRate, const std::vector<double>& frequencies);
+
+}  // namespace renderer

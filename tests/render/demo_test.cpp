@@ -1,0 +1,62 @@
+// The embedded demo: three WAV files of the test signal and one plot of
+// the three responses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "sound.h"
+#include "tool_run.h"
+
+namespace {
+
+using namespace rendertest;
+
+double energy(const std::vector<float>& x)
+{
+    double sum = 0;
+    for (float v : x)
+        sum += (double)v * v;
+    return sum;
+}
+
+TEST(Demo, WritesThreeRendersAndOnePlot)
+{
+    const std::string dir = scratchFolder("demo") + "/new/folder";
+    ToolResult r = runTool({"--plugin", testhost::fxModule.bundle, "--demo", dir});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(folderEntries(dir),
+              (std::vector<std::string>{"highpass-1kHz.wav", "lowpass-1kHz.wav", "passthrough.wav",
+                                        "responses.csv", "responses.png", "responses.svg"}));
+    const Sound pass = readSound(dir + "/passthrough.wav");
+    const Sound low = readSound(dir + "/lowpass-1kHz.wav");
+    const Sound high = readSound(dir + "/highpass-1kHz.wav");
+    for (const Sound* s : {&pass, &low, &high}) {
+        EXPECT_EQ(s->rate, 48000);
+        EXPECT_EQ(s->channels, 1);
+        EXPECT_EQ(s->format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+        EXPECT_EQ(s->frames(), 9 * 48000);
+    }
+    // The sweep runs from 20 Hz up over its first six seconds: its first
+    // second lies below 1 kHz, its last second above.
+    auto part = [](const Sound& s, double from, double to) {
+        return std::vector<float>(s.samples.begin() + (long)(from * 48000),
+                                  s.samples.begin() + (long)(to * 48000));
+    };
+    EXPECT_GT(energy(part(low, 0, 1)), 10 * energy(part(high, 0, 1)));
+    EXPECT_GT(energy(part(high, 5, 6)), 10 * energy(part(low, 5, 6)));
+    EXPECT_NEAR(energy(part(pass, 0, 9)), energy(part(low, 0, 9)) + energy(part(high, 0, 9)),
+                0.05 * energy(part(pass, 0, 9)))
+        << "complementary pair";
+
+    std::istringstream csv(readText(dir + "/responses.csv"));
+    std::string header;
+    std::getline(csv, header);
+    for (const char* key : {"passthrough", "lowpass", "highpass"})
+        for (const char* column : {"_magnitude_db", "_phase_deg", "_ideal_magnitude_db", "_ideal_phase_deg"})
+            EXPECT_NE(header.find(std::string(key) + column), std::string::npos) << header;
+    for (const char* name : {"/passthrough.wav", "/lowpass-1kHz.wav", "/highpass-1kHz.wav", "/responses.png"})
+        EXPECT_NE(r.out.find(dir + name), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Every failure says what went wrong, ends with the documented exit code,
+// leaves an existing output as it was and no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <thread>
+
+#include "sound.h"
+#include "tool_run.h"
+
+namespace {
+
+using namespace rendertest;
+
+constexpr const char* precious = "an earlier render, to be kept";
+
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> args;  // $IN, $OUT, $DIR replaced
+    int exitCode;
+    std::vector<const char*> messages;  // each somewhere in standard error
+};
+
+const std::string fx = testhost::fxModule.bundle;
+
+const ErrorCase errorCases[] = {
+    {"missingInput",
+     {"--plugin", fx, "$DIR/missing.wav", "$OUT"},
+     1,
+     {"cannot read ", "/missing.wav: No such file or directory"}},
+    {"folderAsInput", {"--plugin", fx, "$DIR", "$OUT"}, 1, {"it is a folder"}},
+    {"notAudio", {"--plugin", fx, "$DIR/notes.txt", "$OUT"}, 1, {"/notes.txt as audio: "}},
+    {"unknownParameter",
+     {"--plugin", fx, "--set", "Resonance=2", "$IN", "$OUT"},
+     2,
+     {"unknown parameter \"Resonance\"", "the parameters are:", "\n  Cutoff\n",
+      "\n  Input coefficient (In coeff)\n", "\n  Lowpass coefficient (LP coeff)"}},
+    {"valueAboveRange",
+     {"--plugin", fx, "--set", "Cutoff=50000", "$IN", "$OUT"},
+     2,
+     {"Cutoff=50000 is outside its range, 20 to 20000 Hz"}},
+    {"valueBelowRange",
+     {"--plugin", fx, "--set", "LP coeff=-1.5", "$IN", "$OUT"},
+     2,
+     {"Lowpass coefficient=-1.5 is outside its range, -1 to 1"}},
+    {"valueNotANumber",
+     {"--plugin", fx, "--set", "Cutoff=loud", "$IN", "$OUT"},
+     2,
+     {"Cutoff: \"loud\" is not a number (in Hz)"}},
+    {"wrongUnit", {"--plugin", fx, "--set", "Cutoff=1 kHz", "$IN", "$OUT"}, 2, {"is not a number (in Hz)"}},
+    {"moduleNotALibrary", {"--plugin", "$DIR/notes.txt", "$IN", "$OUT"}, 1, {"cannot load ", "notes.txt: "}},
+    {"moduleWithoutFactory",
+     {"--plugin", STUB_NO_FACTORY_BUNDLE, "$IN", "$OUT"},
+     1,
+     {"is not a VST3 module: it exports no GetPluginFactory"}},
+    {"instrument",
+     {"--plugin", STUB_INSTRUMENT_BUNDLE, "$IN", "$OUT"},
+     1,
+     {"\"Stub instrument\" is not an effect (its sub-categories are \"Instrument|Synth\")"}},
+    {"stereoOnlyEffect",
+     {"--plugin", STUB_STEREO_BUNDLE, "$IN", "$OUT"},
+     1,
+     {"\"Stub stereo effect\" is not a mono effect: it refuses one mono input and one mono output"}},
+    {"bundleWithoutModule",
+     {"--plugin", "$DIR/empty.vst3", "$IN", "$OUT"},
+     1,
+     {"has no module for this machine"}},
+    {"noSuchPlugInName",
+     {"--plugin", "no_such_plugin", "$IN", "$OUT"},
+     1,
+     {"no plug-in no_such_plugin.vst3 in the folders hosts search:", "/usr/lib/vst3", "/usr/local/lib/vst3"}},
+    {"outputFolderMissing", {"--plugin", fx, "$IN", "$DIR/no/such/out.wav"}, 1, {"cannot create a file in "}},
+    {"outputIsAFolder", {"--plugin", fx, "$IN", "$DIR"}, 1, {"it is a folder"}},
+    {"noFiles", {"--plugin", fx}, 2, {"need an input and an output file", "usage: iir1-render"}},
+    {"threeFiles", {"$IN", "$OUT", "$OUT"}, 2, {"too many files"}},
+    {"unknownOption", {"--loud", "$IN", "$OUT"}, 2, {"unknown option --loud"}},
+    {"blockZero",
+     {"--block", "0", "$IN", "$OUT"},
+     2,
+     {"--block wants a whole number of samples from 1 to 65536"}},
+    {"blockMissing", {"$IN", "$OUT", "--block"}, 2, {"--block needs a value"}},
+    {"setWithoutValue", {"--set", "Cutoff", "$IN", "$OUT"}, 2, {"--set wants NAME=VALUE"}},
+    {"rateWithFiles", {"--rate", "44100", "$IN", "$OUT"}, 2, {"--rate does not apply to files"}},
+    {"rateTooLow", {"--rate", "100", "--response", "$DIR/plot"}, 2, {"--rate wants a sample rate"}},
+    {"demoWithSettings", {"--demo", "$DIR/demo", "--set", "Cutoff=100"}, 2, {"--demo chooses its own"}},
+    {"listWithFiles", {"--list", "$IN", "$OUT"}, 2, {"--list takes no files"}},
+};
+
+class Errors : public ::testing::TestWithParam<ErrorCase> { };
+
+TEST_P(Errors, MessageExitCodeAndOutputUntouched)
+{
+    const ErrorCase& c = GetParam();
+    const std::string dir = scratchFolder(std::string("error-") + c.name);
+    writeSound(dir + "/in.wav", interleave({testSignal(3000, 1)}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    writeText(dir + "/out.wav", precious);
+    writeText(dir + "/notes.txt", "not audio, not a library\n");
+    mkdir((dir + "/empty.vst3").c_str(), 0755);
+    const std::vector<std::string> before = folderEntries(dir);
+
+    std::vector<std::string> args;
+    for (std::string a : c.args) {
+        for (auto [key, value] : {std::pair<std::string, std::string>{"$IN", dir + "/in.wav"},
+                                  {"$OUT", dir + "/out.wav"},
+                                  {"$DIR", dir}})
+            if (a.rfind(key, 0) == 0)
+                a = value + a.substr(key.size());
+        args.push_back(a);
+    }
+    ToolResult r = runTool(args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.err.rfind("iir1-render: ", 0), 0u) << r.err;
+    for (const char* m : c.messages)
+        EXPECT_NE(r.err.find(m), std::string::npos) << "wanted: " << m << "\ngot: " << r.err;
+    EXPECT_EQ(readText(dir + "/out.wav"), precious);
+    EXPECT_EQ(folderEntries(dir), before) << "nothing added, nothing removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Errors, ::testing::ValuesIn(errorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Errors, HelpIsNoError)
+{
+    ToolResult r = runTool({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("usage: iir1-render"), std::string::npos);
+    EXPECT_NE(r.out.find("Exit status: 0 done, 1 failed, 2 bad usage."), std::string::npos);
+}
+
+// A render stopped by a signal while it writes: the input is a pipe that
+// the test feeds, so the render is certainly under way when it is stopped.
+TEST(Errors, InterruptedRenderLeavesTheOldOutputAndNoTemporaryFile)
+{
+    const std::string dir = scratchFolder("interrupted");
+    writeText(dir + "/out.wav", precious);
+    const std::string fifo = dir + "/in.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int pid = startTool({"--plugin", fx, "--block", "64", fifo, dir + "/out.wav"},
+                              dir + "/../interrupted.out", dir + "/../interrupted.err");
+    ASSERT_GT(pid, 0);
+
+    // A float WAV header with the largest length, then samples for as long as needed.
+    FILE* writer = std::fopen(fifo.c_str(), "wb");
+    ASSERT_NE(writer, nullptr);
+    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, writer); };
+    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, writer); };
+    std::fputs("RIFF", writer);
+    u32(0xFFFFFFF0u);
+    std::fputs("WAVEfmt ", writer);
+    u32(16);
+    u16(3);  // IEEE float
+    u16(1);
+    u32(48000);
+    u32(48000 * 4);
+    u16(4);
+    u16(32);
+    std::fputs("data", writer);
+    u32(0xFFFFFFC0u);
+    const std::vector<float> block = testSignal(4800, 9);
+    bool sawTemporary = false;
+    for (int i = 0; i < 400 && !sawTemporary; i++) {
+        std::fwrite(block.data(), sizeof(float), block.size(), writer);
+        std::fflush(writer);
+        for (const std::string& name : folderEntries(dir))
+            sawTemporary |= name.rfind(".out.wav.", 0) == 0;
+        if (!sawTemporary)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(sawTemporary) << "the render never started writing";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    signal(SIGPIPE, SIG_IGN);
+    std::fclose(writer);
+    ToolResult r = waitTool(pid, dir + "/../interrupted.out", dir + "/../interrupted.err");
+    EXPECT_EQ(r.signal, SIGTERM) << r.err;
+    EXPECT_EQ(readText(dir + "/out.wav"), precious);
+    EXPECT_EQ(folderEntries(dir), (std::vector<std::string>{"in.wav", "out.wav"}));
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// Rendering files: the tool's output against the test host's for the same
+// settings and block size, channel by channel, in the formats users have.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "sound.h"
+#include "tool_run.h"
+
+namespace {
+
+using namespace rendertest;
+namespace fs = std::filesystem;
+
+void expectSameSamples(const std::vector<float>& got, const std::vector<float>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); i++)
+        if (std::memcmp(&got[i], &want[i], sizeof(float)) != 0) {
+            ADD_FAILURE() << "first difference at sample " << i << ": " << got[i] << " instead of "
+                          << want[i];
+            return;
+        }
+}
+
+std::string bundleArg(const testhost::ModuleFile& m) { return m.bundle; }
+
+struct RenderCase {
+    const char* name;
+    testhost::ModuleFile module;
+    int block;
+    std::vector<std::string> sets;   // as typed
+    std::vector<PlainValue> values;  // the same, by parameter index
+    int rate;
+    size_t frames;
+};
+
+const RenderCase renderCases[] = {
+    {"defaults", testhost::fxModule, 512, {}, {}, 48000, 9001},
+    {"lowpass500ByNames",
+     testhost::fxModule,
+     256,
+     {"Cutoff=500", "Input coefficient=0", "Lowpass coefficient=1"},
+     {{0, 500}, {1, 0}, {2, 1}},
+     48000,
+     10007},
+    {"highpassByShortNamesAndUnit",
+     testhost::fxppModule,
+     1000,
+     {"cutoff=2500 Hz", "in coeff=1", "LP COEFF=-1"},
+     {{0, 2500}, {1, 1}, {2, -1}},
+     44100,
+     4410},
+    {"mixAtEveryBlockOfOne",
+     testhost::fxModule,
+     1,
+     {"Cutoff=20", "LP coeff=0.37"},
+     {{0, 20}, {2, 0.37}},
+     96000,
+     3000},
+    {"rangeEnds",
+     testhost::fxModule,
+     64,
+     {"Cutoff=20000", "In coeff=-1", "LP coeff=1"},
+     {{0, 20000}, {1, -1}, {2, 1}},
+     32000,
+     5000},
+};
+
+class RenderMatchesTestHost : public ::testing::TestWithParam<RenderCase> { };
+
+TEST_P(RenderMatchesTestHost, MonoFloatWav)
+{
+    const RenderCase& c = GetParam();
+    const std::string dir = scratchFolder(std::string("mono-") + c.name);
+    const std::vector<float> signal = testSignal(c.frames, 7);
+    writeSound(dir + "/in.wav", interleave({signal}, c.rate, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+
+    std::vector<std::string> args = {"--plugin", bundleArg(c.module), "--block", std::to_string(c.block)};
+    for (const std::string& s : c.sets) {
+        args.push_back("--set");
+        args.push_back(s);
+    }
+    args.push_back(dir + "/in.wav");
+    args.push_back(dir + "/out.wav");
+    ToolResult r = runTool(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    Sound out = readSound(dir + "/out.wav");
+    EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(out.rate, c.rate);
+    EXPECT_EQ(out.channels, 1);
+    expectSameSamples(out.samples, testHostRender(c.module, c.rate, c.block, c.values, signal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderMatchesTestHost, ::testing::ValuesIn(renderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Each channel through an instance of its own: a shared instance would
+// carry one channel's filter state into the other.
+TEST(Render, StereoGivesTwoIndependentlyFilteredChannels)
+{
+    const std::string dir = scratchFolder("stereo");
+    const std::vector<float> left = testSignal(6000, 1), right = testSignal(6000, 2);
+    writeSound(dir + "/in.wav", interleave({left, right}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    ToolResult r = runTool({"--plugin", testhost::fxModule.bundle, "--block", "128", "--set", "Cutoff=300",
+                            "--set", "In coeff=0", "--set", "LP coeff=1", dir + "/in.wav", dir + "/out.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Sound out = readSound(dir + "/out.wav");
+    ASSERT_EQ(out.channels, 2);
+    const std::vector<PlainValue> values = {{0, 300}, {1, 0}, {2, 1}};
+    expectSameSamples(out.channel(0), testHostRender(testhost::fxModule, 48000, 128, values, left));
+    expectSameSamples(out.channel(1), testHostRender(testhost::fxModule, 48000, 128, values, right));
+}
+
+struct FormatCase {
+    const char* name;
+    int inFormat;
+    const char* inName;
+    const char* outName;
+    int outFormat;  // expected
+    int channels;
+    bool lossless;
+};
+
+const FormatCase formatCases[] = {
+    {"flacKeepsFlac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "in.flac", "out.flac",
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, true},
+    {"flac24KeepsItsDepth", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "in.flac", "out.flac",
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1, true},
+    {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "in.aiff", "out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 3,
+     true},
+    {"wav16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "in.wav", "out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
+     true},
+    {"oggVorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "in.ogg", "out.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2,
+     false},
+    {"unknownExtensionKeepsInput", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "in.flac", "out.data",
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, true},
+    {"wavFloatToFlacByExtension", SF_FORMAT_WAV | SF_FORMAT_FLOAT, "in.wav", "out.flac",
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1, true},
+    {"flacToWavByExtension", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "in.flac", "out.wav",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, true},
+};
+
+class RenderFormats : public ::testing::TestWithParam<FormatCase> { };
+
+// The output keeps the input's format, rate and channels; for lossless
+// formats each channel is the test host's output of the decoded input,
+// to within the output's quantization.
+TEST_P(RenderFormats, OutputFormatAndSamples)
+{
+    const FormatCase& c = GetParam();
+    const std::string dir = scratchFolder(std::string("format-") + c.name);
+    std::vector<std::vector<float>> channels;
+    for (int i = 0; i < c.channels; i++)
+        channels.push_back(testSignal(8000, 10 + i));
+    writeSound(dir + "/" + c.inName, interleave(channels, 44100, c.inFormat));
+    const Sound in = readSound(dir + "/" + c.inName);
+
+    ToolResult r =
+        runTool({"--plugin", testhost::fxModule.bundle, "--set", "Cutoff=2000", "--set", "In coeff=1",
+                 "--set", "LP coeff=-1", dir + "/" + c.inName, dir + "/" + c.outName});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Sound out = readSound(dir + "/" + c.outName);
+    EXPECT_EQ(out.format, c.outFormat);
+    EXPECT_EQ(out.rate, 44100);
+    ASSERT_EQ(out.channels, c.channels);
+    if (!c.lossless)
+        return;
+    ASSERT_EQ(out.frames(), in.frames());
+    const int bits = (c.outFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 16 : 24;
+    const double step = std::ldexp(1.0, 1 - bits);
+    for (int ch = 0; ch < c.channels; ch++) {
+        SCOPED_TRACE("channel " + std::to_string(ch));
+        const std::vector<float> want =
+            testHostRender(testhost::fxModule, 44100, 512, {{0, 2000}, {1, 1}, {2, -1}}, in.channel(ch));
+        const std::vector<float> got = out.channel(ch);
+        double worst = 0;
+        for (size_t i = 0; i < got.size(); i++)
+            worst = std::fmax(worst, std::fabs((double)got[i] - want[i]));
+        EXPECT_LE(worst, step) << "more than one quantization step from the test host's output";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderFormats, ::testing::ValuesIn(formatCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Render, SummaryGivesDurationLevelsAndSpeed)
+{
+    const std::string dir = scratchFolder("summary");
+    // Half scale throughout: peak and RMS both -6.02 dBFS; the default
+    // setting passes it.
+    writeSound(dir + "/in.wav",
+               interleave({std::vector<float>(24000, 0.5f)}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    ToolResult r = runTool({"--plugin", testhost::fxModule.bundle, dir + "/in.wav", dir + "/out.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("0.500 s"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("input:  peak -6.02 dBFS, RMS -6.02 dBFS"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("output: peak -6.02 dBFS, RMS -6.02 dBFS"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("x real time"), std::string::npos) << r.out;
+    // Not a terminal: no progress bar.
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Render, SilenceShowsMinusInfinity)
+{
+    const std::string dir = scratchFolder("silence");
+    writeSound(dir + "/in.wav",
+               interleave({std::vector<float>(1000, 0.0f)}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    ToolResult r = runTool({"--plugin", testhost::fxModule.bundle, dir + "/in.wav", dir + "/out.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("input:  peak -inf dBFS, RMS -inf dBFS"), std::string::npos) << r.out;
+}
+
+TEST(Render, ClippingInAnIntegerFormatIsReported)
+{
+    const std::string dir = scratchFolder("clipping");
+    writeSound(dir + "/in.wav",
+               interleave({std::vector<float>(1000, 0.9f)}, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    // Input coefficient 1 plus lowpass coefficient 1: twice the level at 0 Hz.
+    ToolResult r = runTool(
+        {"--plugin", testhost::fxModule.bundle, "--set", "LP coeff=1", dir + "/in.wav", dir + "/out.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("beyond full scale were clipped"), std::string::npos) << r.out;
+    Sound out = readSound(dir + "/out.wav");
+    ASSERT_FALSE(out.samples.empty());
+    EXPECT_GT(out.samples.back(), 0.99f) << "clipped at full scale, not wrapped around";
+}
+
+// The output replaces an existing file whole and keeps its permissions.
+TEST(Render, ReplacesAnExistingOutputKeepingItsMode)
+{
+    const std::string dir = scratchFolder("replace");
+    writeSound(dir + "/in.wav", interleave({testSignal(500, 3)}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    writeText(dir + "/out.wav", std::string(100000, 'x'));
+    chmod((dir + "/out.wav").c_str(), 0640);
+    ToolResult r = runTool({"--plugin", testhost::fxModule.bundle, dir + "/in.wav", dir + "/out.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readSound(dir + "/out.wav").frames(), 500);
+    struct stat st;
+    ASSERT_EQ(stat((dir + "/out.wav").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(folderEntries(dir), (std::vector<std::string>{"in.wav", "out.wav"}));
+}
+
+TEST(Render, InPlaceOverTheInputFile)
+{
+    const std::string dir = scratchFolder("in-place");
+    const std::vector<float> signal = testSignal(3000, 4);
+    writeSound(dir + "/a.wav", interleave({signal}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    ToolResult r = runTool({"--plugin", testhost::fxModule.bundle, "--set", "LP coeff=1", "--set",
+                            "In coeff=0", dir + "/a.wav", dir + "/a.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    expectSameSamples(readSound(dir + "/a.wav").samples,
+                      testHostRender(testhost::fxModule, 48000, 512, {{1, 0}, {2, 1}}, signal));
+}
+
+// Without --plugin, our fx edition from the folders hosts search; --plugin
+// NAME finds a bundle there by name.
+TEST(Render, FindsPlugInsInTheHostFolders)
+{
+    const std::string home = scratchFolder("home");
+    fs::create_directories(home + "/.vst3");
+    for (const testhost::ModuleFile& m : testhost::moduleFiles)
+        fs::create_directory_symlink(fs::absolute(m.bundle),
+                                     home + "/.vst3/" + fs::path(m.bundle).filename().string());
+    const std::vector<std::string> env = {"HOME=" + home};
+
+    ToolResult byDefault = runTool({"--list"}, env);
+    ASSERT_EQ(byDefault.exitCode, 0) << byDefault.err;
+    EXPECT_NE(byDefault.out.find(
+                  home + "/.vst3/kx_example_fx_iir1.vst3/Contents/x86_64-linux/kx_example_fx_iir1.so"),
+              std::string::npos)
+        << byDefault.out;
+    for (const char* name : {"kx_example_fxpp_iir1", "kx_example_fxpp_iir1.vst3"}) {
+        ToolResult byName = runTool({"--plugin", name, "--list"}, env);
+        ASSERT_EQ(byName.exitCode, 0) << byName.err;
+        EXPECT_NE(byName.out.find("/.vst3/kx_example_fxpp_iir1.vst3/"), std::string::npos) << byName.out;
+    }
+}
+
+TEST(Render, ListGivesNamesRangesDefaultsAndUnits)
+{
+    for (const testhost::ModuleFile& m : testhost::moduleFiles) {
+        SCOPED_TRACE(m.edition);
+        for (const std::string& plugin : {std::string(m.bundle), std::string(m.path)}) {
+            ToolResult r = runTool({"--plugin", plugin, "--list"});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_NE(r.out.find("by Velmorin (Fx|Filter)"), std::string::npos) << r.out;
+            for (const char* row :
+                 {"Cutoff                 Cutoff       20 to 20000            1000       Hz",
+                  "Input coefficient      In coeff     -1 to 1                1",
+                  "Lowpass coefficient    LP coeff     -1 to 1                0"})
+                EXPECT_NE(r.out.find(row), std::string::npos) << row << "\n" << r.out;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// libsndfile in the tests, and the in-process reference render.
+#include "sound.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "module.h"
+#include "parameter_changes.h"
+#include "process_block.h"
+
+namespace rendertest {
+
+std::vector<float> Sound::channel(int c) const
+{
+    std::vector<float> out;
+    for (size_t i = c; i < samples.size(); i += channels)
+        out.push_back(samples[i]);
+    return out;
+}
+
+std::vector<float> testSignal(size_t n, unsigned seed)
+{
+    std::vector<float> x(n);
+    unsigned state = seed * 2654435761u + 1;
+    for (size_t i = 0; i < n; i++) {
+        state = state * 1664525u + 1013904223u;
+        x[i] = 0.4f * ((float)(state >> 8) / 8388608.0f - 1.0f);
+    }
+    if (n > 100)
+        x[100] = 0.95f;
+    for (size_t i = n / 2; i < n / 2 + std::min<size_t>(n / 4, 500); i++)
+        x[i] = 0.7f;
+    return x;
+}
+
+Sound interleave(const std::vector<std::vector<float>>& channels, int rate, int format)
+{
+    Sound s;
+    s.rate = rate;
+    s.format = format;
+    s.channels = (int)channels.size();
+    for (size_t i = 0; i < channels[0].size(); i++)
+        for (const std::vector<float>& c : channels)
+            s.samples.push_back(c[i]);
+    return s;
+}
+
+void writeSound(const std::string& path, const Sound& s)
+{
+    SF_INFO info{};
+    info.samplerate = s.rate;
+    info.channels = s.channels;
+    info.format = s.format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
+    EXPECT_EQ(sf_writef_float(f, s.samples.data(), s.frames()), s.frames());
+    EXPECT_EQ(sf_close(f), 0);
+}
+
+Sound readSound(const std::string& path)
+{
+    Sound s;
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
+    if (!f)
+        return s;
+    s.rate = info.samplerate;
+    s.channels = info.channels;
+    s.format = info.format;
+    s.samples.resize((size_t)info.frames * info.channels);
+    EXPECT_EQ(sf_readf_float(f, s.samples.data(), info.frames), info.frames);
+    sf_close(f);
+    return s;
+}
+
+std::vector<float> testHostRender(const testhost::ModuleFile& file, double rate, int block,
+                                  const std::vector<PlainValue>& values, std::vector<float> signal)
+{
+    testhost::Module module(file.path);
+    EXPECT_TRUE(module.entered()) << module.error();
+    testhost::Ref<IComponent> component = module.createProcessor();
+    testhost::Ref<IEditController> controller = module.createController();
+    EXPECT_TRUE(component && controller);
+    if (!component || !controller)
+        return {};
+    EXPECT_EQ(controller->vtbl->initialize(controller.get(), nullptr), kResultOk);
+    testhost::ParameterChanges changes;
+    for (const PlainValue& v : values) {
+        ParameterInfo info{};
+        EXPECT_EQ(controller->vtbl->getParameterInfo(controller.get(), v.index, &info), kResultOk);
+        changes.add(info.id,
+                    {{0, controller->vtbl->plainParamToNormalized(controller.get(), info.id, v.plain)}});
+    }
+    EXPECT_EQ(testhost::setUpProcessor(component.get(), nullptr, rate, block), kResultOk);
+    testhost::Ref<IAudioProcessor> processor =
+        testhost::query<IAudioProcessor>(component.get(), iidIAudioProcessor);
+    IParameterChanges* first = values.empty() ? nullptr : changes.changes();
+    for (size_t done = 0; done < signal.size(); done += block) {
+        const int32 n = (int32)std::min<size_t>(block, signal.size() - done);
+        EXPECT_EQ(
+            testhost::processBlock(processor.get(), signal.data() + done, signal.data() + done, n, first),
+            kResultOk);
+        first = nullptr;
+    }
+    processor.reset();
+    testhost::tearDownProcessor(component.get());
+    controller->vtbl->terminate(controller.get());
+    return signal;
+}
+
+}  // namespace rendertest

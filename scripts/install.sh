@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
-# Builds both editions with the release preset and installs the two
-# bundles where Linux hosts look for VST3 plug-ins.
+# Builds both editions with the release preset, installs the two bundles
+# where Linux hosts look for VST3 plug-ins, then renders the demo with the
+# installed fx edition into demo/ (three WAV files and a response plot).
 #
 #   scripts/install.sh                      -> ~/.vst3
 #   scripts/install.sh --system             -> /usr/local/lib/vst3
 #   scripts/install.sh --system --prefix P  -> P/lib/vst3
+#   --no-demo: install only (needs neither libsndfile nor gnuplot)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-  sed -n '2,8s/^# \{0,1\}//p' "$0" >&2
+  sed -n '2,10s/^# \{0,1\}//p' "$0" >&2
   exit 2
 }
 
 system=0
 prefix=/usr/local
 prefix_given=0
+demo=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --system) system=1 ;;
+    --no-demo) demo=0 ;;
     --prefix)
       [ $# -ge 2 ] || usage
       prefix="$2"
@@ -49,11 +53,14 @@ else
   target="$HOME/.vst3"
 fi
 
-# A build folder of its own: only the modules, so a machine without the
-# test libraries can install, and the test builds keep their settings.
+# A build folder of its own: only the modules (and the renderer for the
+# demo), so a machine without the test libraries can install, and the
+# test builds keep their settings.
 build="${IIR1_INSTALL_BUILD_DIR:-build/install}"
+renderer=ON
+[ "$demo" -eq 1 ] || renderer=OFF
 cmake --preset release -B "$build" -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARKS=OFF \
-  -DIIR1_VST3_INSTALL_DIR="$destination" >/dev/null
+  -DIIR1_BUILD_RENDERER="$renderer" -DIIR1_VST3_INSTALL_DIR="$destination" >/dev/null
 cmake --build "$build"
 cmake --install "$build" --prefix "$install_prefix" --component plugins >/dev/null
 
@@ -66,3 +73,10 @@ for edition in fx fxpp; do
   fi
   echo "  $target/kx_example_${edition}_iir1.vst3"
 done
+
+# The demo, through the bundle just installed.
+if [ "$demo" -eq 1 ]; then
+  echo "Demo:"
+  "$build/renderer/iir1-render" --plugin "$target/kx_example_fx_iir1.vst3" --demo demo
+  echo "Listen to demo/*.wav; the responses are in demo/responses.png."
+fi

@@ -2,6 +2,8 @@
 // leaves an existing output as it was and no temporary file behind.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +28,9 @@ struct ErrorCase {
     int exitCode;
     std::vector<const char*> messages;  // each somewhere in standard error
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string fx = testhost::fxModule.bundle;
 

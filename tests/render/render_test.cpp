@@ -2,6 +2,8 @@
 // settings and block size, channel by channel, in the formats users have.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/stat.h>
 
 #include <cmath>
@@ -38,6 +40,9 @@ struct RenderCase {
     int rate;
     size_t frames;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
 
 const RenderCase renderCases[] = {
     {"defaults", testhost::fxModule, 512, {}, {}, 48000, 9001},
@@ -126,6 +131,9 @@ struct FormatCase {
     int channels;
     bool lossless;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 const FormatCase formatCases[] = {
     {"flacKeepsFlac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "in.flac", "out.flac",

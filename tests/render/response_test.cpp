@@ -3,6 +3,8 @@
 // on its own; and the plot files drawn from it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -68,6 +70,9 @@ struct ResponseCase {
     int crossingDirection;  // +1 rising through -3.01 dB, -1 falling, 0 none
     double tolerance;       // dB from the bilinear curve, 20 Hz to 20 kHz
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const ResponseCase& c, std::ostream* os) { *os << c.name; }
 
 const ResponseCase responseCases[] = {
     {"lowpass", 0, 1, 1000, -1, 0.1},

@@ -106,19 +106,30 @@ void expectOnlyLoadedOrAutomatedValues(const Outcome& o)
         ADD_FAILURE() << "saved a state no one set: " << ::testing::PrintToString(v);
 }
 
-// After the run, one owned call brings the copies and the engine together.
+// After the run, one owned call brings the copies and the engine together:
+// what a save then gives is what the filter plays, restarted from rest.
 void expectCopiesAgreeAfterOneMoreBlock(IComponent* component, IAudioProcessor* processor)
 {
     std::vector<float> in(blockSize, 0.0f), out(blockSize);
     ASSERT_EQ(testhost::processBlock(processor, in.data(), out.data(), blockSize), kResultOk);
+    testhost::MemoryStream save;
+    ASSERT_EQ(component->vtbl->getState(component, save.stream()), kResultOk);
+    ASSERT_EQ(save.data().size(), published::stateSize);
+    const Values saved = valuesFromBytes(save.data().data());
+    // The audio thread's own copy shows only in which later host values
+    // it passes over as unchanged, so it is read from the record.
     const pluginInstance* r = recordOf(component);
-    const float engine[3] = {r->plugin.cutoff, r->plugin.input_coeff, r->plugin.lowpass_coeff};
-    for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(r->parameterValues[i], r->stateValues[i]) << i;
-        EXPECT_EQ(r->parameterValues[i], engine[i]) << i;
-    }
-    EXPECT_EQ(r->synced, 1);
-    EXPECT_EQ(r->stateLoaded, 0);
+    EXPECT_EQ((Values{r->parameterValues[0], r->parameterValues[1], r->parameterValues[2]}), saved);
+
+    ASSERT_EQ(component->vtbl->setActive(component, 0), kResultOk);
+    ASSERT_EQ(component->vtbl->setActive(component, 1), kResultOk);
+    Reference ref(48000.0f, saved);
+    const auto x = noise(blockSize, 22);
+    ASSERT_EQ(testhost::processBlock(processor, x.data(), out.data(), blockSize), kResultOk);
+    EXPECT_TRUE(sameSamples(out, ref.run(x))) << "the engine plays the saved values";
+    testhost::MemoryStream again;
+    ASSERT_EQ(component->vtbl->getState(component, again.stream()), kResultOk);
+    EXPECT_EQ(again.data(), save.data()) << "nothing was still pending";
 }
 
 class SideBySide : public ProcessorTest { };
@@ -167,7 +178,10 @@ protected:
 };
 
 // With the lock held for good by another thread, blocks still complete:
-// each tries the lock exactly twice and goes on without it.
+// each tries the lock exactly twice and goes on without it. The lock is
+// held through the record, as no host call keeps it for a chosen time;
+// the host's last value, kept by the audio thread meanwhile, is what the
+// save after the lock's release gives.
 TEST_F(LockProbe, BlocksCompleteWhileTheLockIsHeldElsewhere)
 {
     const uint64 before = misses();
@@ -185,9 +199,6 @@ TEST_F(LockProbe, BlocksCompleteWhileTheLockIsHeldElsewhere)
     audio.join();
     EXPECT_EQ(misses() - before, 2u * blocks);
     EXPECT_EQ(__atomic_load_n(&recordOf(component.get())->syncLock, __ATOMIC_SEQ_CST), 1);
-    // The host's last value waits in the audio thread's copy.
-    EXPECT_EQ(recordOf(component.get())->parameterValues[0],
-              cutoffPlain(cutoffNormalized(300.0 + blocks - 1)));
     freeLock(component.get());
 
     std::vector<float> in(blockSize, 0.0f), out(blockSize);

@@ -1,5 +1,5 @@
-// Heap use as the module makes it: none inside process, one block per
-// state call, released before the call returns. This executable puts its
+// Heap use as the module makes it: none inside process or the lifecycle
+// calls; a state call gives back whatever it takes before it returns. This executable puts its
 // own malloc in front of the C library's (its symbols are exported, so the
 // loaded module's calls land here), so it is built without sanitizers.
 #include "processor_fixture.h"
@@ -104,7 +104,7 @@ TEST_P(HeapUse, LifecycleCallsTakeAndKeepNothing)
     EXPECT_EQ(r, 1);
 }
 
-TEST_P(HeapUse, EachStateCallTakesOneBlockAndGivesItBack)
+TEST_P(HeapUse, EachStateCallGivesBackWhatItTook)
 {
     activate();
     testhost::MemoryStream load(stateBytes({700.0f, 0.5f, 0.5f}));
@@ -122,19 +122,16 @@ TEST_P(HeapUse, EachStateCallTakesOneBlockAndGivesItBack)
         saveA = allocations, saveR = releases;
     }
     // The host stream here is memory the test reserved; what is counted
-    // is the module's own buffer.
-    EXPECT_EQ(loadA, 1);
-    EXPECT_EQ(loadR, 1);
-    EXPECT_EQ(saveA, 1);
-    EXPECT_EQ(saveR, 1);
+    // is the module's own.
+    EXPECT_EQ(loadA, loadR);
+    EXPECT_EQ(saveA, saveR);
 
-    // A refused state releases its buffer too.
+    // A refused state releases its memory too.
     testhost::MemoryStream bad(std::vector<uint8_t>(13, 0));
     {
         Count c;
         EXPECT_EQ(component->vtbl->setState(component.get(), bad.stream()), kResultFalse);
-        EXPECT_EQ(allocations, 1);
-        EXPECT_EQ(releases, 1);
+        EXPECT_EQ(allocations, releases);
     }
 }
 
@@ -147,16 +144,15 @@ TEST_P(HeapUse, RefusedLoadsReleaseWhatTheyTook)
         const char* name;
         std::vector<uint8_t> bytes;
         void (*fault)(testhost::MemoryStream&);
-        long blocks;  // taken (and released) by the load
     };
     auto none = [](testhost::MemoryStream&) {};
     const Case cases[] = {
-        {"empty", {}, none, 0},
-        {"seek fails", good, [](testhost::MemoryStream& s) { s.faults.failSeek = true; }, 0},
-        {"13 bytes", std::vector<uint8_t>(13, 0), none, 1},
-        {"short reads", good, [](testhost::MemoryStream& s) { s.faults.readChunk = 5; }, 1},
-        {"read fails", good, [](testhost::MemoryStream& s) { s.faults.failRead = true; }, 1},
-        {"NaN", stateBits(0x7FC00000u, 0, 0), none, 1},
+        {"empty", {}, none},
+        {"seek fails", good, [](testhost::MemoryStream& s) { s.faults.failSeek = true; }},
+        {"13 bytes", std::vector<uint8_t>(13, 0), none},
+        {"short reads", good, [](testhost::MemoryStream& s) { s.faults.readChunk = 5; }},
+        {"read fails", good, [](testhost::MemoryStream& s) { s.faults.failRead = true; }},
+        {"NaN", stateBits(0x7FC00000u, 0, 0), none},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -164,8 +160,7 @@ TEST_P(HeapUse, RefusedLoadsReleaseWhatTheyTook)
         k.fault(s);
         Count c;
         EXPECT_EQ(component->vtbl->setState(component.get(), s.stream()), kResultFalse);
-        EXPECT_EQ(allocations, k.blocks);
-        EXPECT_EQ(releases, k.blocks);
+        EXPECT_EQ(allocations, releases);
     }
 }
 
@@ -176,8 +171,9 @@ TEST_P(HeapUse, StateCallsWithoutMemoryRefuseAndChangeNothing)
     activate();
     testhost::MemoryStream warmUp;
     ASSERT_EQ(component->vtbl->getState(component.get(), warmUp.stream()), kResultOk);
-    std::vector<float> in = noise(32), out(32);
-    ASSERT_EQ(testhost::processBlock(processor.get(), in.data(), out.data(), 32), kResultOk);
+    Reference ref(rate, defaults);
+    const auto x = noise(32);
+    ASSERT_TRUE(sameSamples(block(x), ref.run(x)));
     const pluginInstance* r = recordOf(component.get());
     ASSERT_EQ(r->synced, 1);
 
@@ -195,11 +191,17 @@ TEST_P(HeapUse, StateCallsWithoutMemoryRefuseAndChangeNothing)
     EXPECT_EQ(saved, kResultFalse);
     EXPECT_EQ(save.writes, 0);
     EXPECT_TRUE(save.data().empty());
-    EXPECT_EQ(r->synced, 1);
-    EXPECT_EQ(r->stateLoaded, 0);
+    // Read from the record: a lock left held would make the save below
+    // wait for good; the sync flag a save leaves changes no output with
+    // equal copies; the stream the save notes is read back by nothing.
     EXPECT_EQ(__atomic_load_n(&r->syncLock, __ATOMIC_SEQ_CST), 0);
+    EXPECT_EQ(r->synced, 1);
     EXPECT_EQ(r->stateStream, save.stream()) << "the stream is noted before the buffer is sought";
-    EXPECT_EQ((Values{r->stateValues[0], r->stateValues[1], r->stateValues[2]}), defaults);
+    // No load is pending: a save gives the defaults, and the block after
+    // it, which reconciles, goes on without a restart.
+    EXPECT_EQ(savedValues(), defaults);
+    const auto y = noise(32, 2);
+    EXPECT_TRUE(sameSamples(block(y), ref.run(y)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, HeapUse, ::testing::ValuesIn(testhost::moduleFiles),

@@ -275,12 +275,22 @@ TEST_P(Lifecycle, SilentBlocksLeaveTheEngineAlone)
               kResultOk);
     EXPECT_TRUE(sameSamples(out, std::vector<float>(32, 0.0f)));
     EXPECT_TRUE(sameSamples(in, original)) << "the input is not written";
+    // Read from the record: the filter is not run or restarted while
+    // silent. Any way back to sound goes through setActive(true), which
+    // restarts it, so no output can show what a silent block did to it.
     const plugin& after = recordOf(c)->plugin;
-    EXPECT_EQ(after.params_changed, 1);
-    EXPECT_EQ(after.lowpass_coeff, 1.0f);
     EXPECT_EQ(std::memcmp(&after.state, &before.state, sizeof before.state), 0);
     EXPECT_EQ(std::memcmp(&after.b0, &before.b0, 3 * sizeof(float)), 0) << "no reset while silent";
     EXPECT_EQ(savedValues(), (Values{1000.0f, 1.0f, 1.0f}));
+
+    // The change reached the engine: with both buses on again, the first
+    // block filters with it.
+    ASSERT_EQ(c->vtbl->setActive(c, 0), kResultOk);
+    ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kOutput, 0, 1), kResultOk);
+    ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+    Reference ref((float)rate, {1000.0f, 1.0f, 1.0f});
+    const auto x = noise(64, 9);
+    EXPECT_TRUE(sameSamples(block(x), ref.run(x)));
 }
 
 TEST_P(Lifecycle, SampleRateReachesTheEngineAtActivation)
@@ -348,12 +358,13 @@ TEST_P(Lifecycle, UnusableActivationRatesGiveSilenceUntilAValidOne)
         ASSERT_EQ(testhost::processBlock(p.get(), in.data(), out.data(), 0), kResultOk);
         EXPECT_TRUE(sameSamples(out, std::vector<float>(32, 0.0f)));
         EXPECT_TRUE(sameSamples(in, x)) << "the input is not written";
+        // Read from the record, as no output can show it (the next
+        // activation restarts the filter): no reset, no filtering.
         const plugin& after = recordOf(c)->plugin;
-        EXPECT_EQ(after.params_changed, 1) << "the change waits in the engine";
-        EXPECT_EQ(after.lowpass_coeff, 1.0f);
         EXPECT_EQ(std::memcmp(&after.state, &before.state, 4 * sizeof(float)), 0) << "no reset, no filtering";
 
-        // The host's value is kept, and a valid activation filters with it.
+        // The host's value is kept, and a valid activation filters with it
+        // (so the change waited in the engine).
         testhost::MemoryStream saved;
         ASSERT_EQ(c->vtbl->getState(c, saved.stream()), kResultOk);
         ASSERT_EQ(saved.data().size(), 12u);

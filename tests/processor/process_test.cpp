@@ -221,7 +221,6 @@ TEST_P(Process, EmptyBlockAppliesOffsetZeroPointsAndResets)
     data.inputParameterChanges = changes.changes();
     ASSERT_EQ(processor->vtbl->process(processor.get(), &data), kResultOk);
     EXPECT_EQ(savedValues().cutoff, cutoffPlain(cutoffNormalized(500.0)));
-    EXPECT_EQ(recordOf(component.get())->plugin.params_changed, 0);
 
     Values v = applied(audible);
     v.cutoff = cutoffPlain(cutoffNormalized(500.0));

@@ -127,8 +127,10 @@ struct Reference {
     }
 };
 
-// The record behind the component, for the few observations that have no
-// host-visible effect (the lock and the engine's change flag).
+// The record behind the component, for the few observations that nothing
+// a host calls can show: holding the lock for a chosen time, the sync
+// flags where both copies agree, the audio thread's own copy, the filter
+// while no output is played. Each use says why.
 inline pluginInstance* recordOf(IComponent* c) { return pluginFromComponent(c); }
 inline void holdLock(IComponent* c)
 {

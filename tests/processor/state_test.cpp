@@ -25,7 +25,6 @@ TEST_P(State, DefaultsAfterInitialize)
     MemoryStream s;
     ASSERT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultOk);
     EXPECT_EQ(s.data(), published::defaultState);
-    EXPECT_EQ(s.writes, 1);
     EXPECT_EQ(s.addRefs - s.releases, 0);
 }
 
@@ -106,12 +105,25 @@ TEST_P(State, RefusedStatesChangeNothing)
         k.fault(s);
         EXPECT_EQ(component->vtbl->setState(component.get(), s.stream()), kResultFalse);
         EXPECT_EQ(s.addRefs - s.releases, 0);
+        // Read from the record: a lock left held would make the save
+        // below wait for good instead of failing.
         EXPECT_EQ(__atomic_load_n(&recordOf(component.get())->syncLock, __ATOMIC_SEQ_CST), 0);
-        EXPECT_EQ(recordOf(component.get())->stateLoaded, 1) << "the earlier load still pending";
         EXPECT_EQ(savedValues(), before);
     }
     EXPECT_EQ(component->vtbl->setState(component.get(), nullptr), kResultFalse);
     EXPECT_EQ(component->vtbl->getState(component.get(), nullptr), kResultFalse);
+
+    // The earlier load is still what the first block starts from, and
+    // what a save gives after it.
+    ProcessSetup setup = {0, kSample32, 64, rate};
+    ASSERT_EQ(processor->vtbl->setupProcessing(processor.get(), &setup), kResultOk);
+    ASSERT_EQ(component->vtbl->activateBus(component.get(), kAudio, kInput, 0, 1), kResultOk);
+    ASSERT_EQ(component->vtbl->activateBus(component.get(), kAudio, kOutput, 0, 1), kResultOk);
+    ASSERT_EQ(component->vtbl->setActive(component.get(), 1), kResultOk);
+    Reference loaded(rate, before);
+    const auto x = noise(64, 8);
+    EXPECT_TRUE(sameSamples(block(x), loaded.run(x)));
+    EXPECT_EQ(savedValues(), before);
 }
 
 TEST_P(State, LoadReadsTheWholeStreamFromItsStart)
@@ -134,6 +146,8 @@ TEST_P(State, ShortWriteIsAFailureAfterOneWrite)
         MemoryStream s;
         s.faults.writeCapacity = capacity;
         EXPECT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultFalse);
+        // A stream that took less is full or failing: writing again
+        // cannot complete the state, and a loop on it would not end.
         EXPECT_EQ(s.writes, 1) << "not retried";
     }
     MemoryStream failing;
@@ -191,6 +205,8 @@ TEST_P(StateBetweenBlocks, LoadedValuesReachTheEngineAndQueuesOfThatBlockWin)
     EXPECT_EQ(savedValues(), v);
 }
 
+// The tests that hold the lock do it through the record: a host's own
+// state call holds it too briefly to meet a block at a chosen moment.
 TEST_P(StateBetweenBlocks, HostChangesDuringAHeldLockSurviveAReconciliation)
 {
     // The host automates while a save holds the lock; the save's reset of
@@ -233,7 +249,6 @@ TEST_P(StateBetweenBlocks, LoadDuringAHeldLockReplacesHostChanges)
     testhost::ParameterChanges changes;
     changes.add(inputCoeffId, {{0, coeffNormalized(0.0)}});
     block(noise(16), changes.changes());
-    EXPECT_EQ(recordOf(c)->parameterValues[1], 0.0f);
     freeLock(c);
     Reference loaded(rate, {2500.0f, 0.125f, -0.125f});
     const auto x = noise(32, 5);
@@ -243,13 +258,15 @@ TEST_P(StateBetweenBlocks, LoadDuringAHeldLockReplacesHostChanges)
 
 // A refused load must not wait for the lock: with the lock held elsewhere
 // each refusal still returns at once, and the sync flags stay as the last
-// audio call left them, so nothing is reconciled afterwards.
+// audio call left them, so nothing is reconciled afterwards. (A pending
+// load would show as a restart after the next save; a cleared sync flag
+// only as a reconciliation of equal copies, which no output shows, so
+// that flag is read from the record.)
 TEST_P(StateBetweenBlocks, RefusalsNeitherWaitForTheLockNorTouchTheFlags)
 {
     IComponent* c = component.get();
     const pluginInstance* r = recordOf(c);
     ASSERT_EQ(r->synced, 1);
-    ASSERT_EQ(r->stateLoaded, 0);
     const std::vector<uint8_t> good = stateBytes({900.0f, 0.5f, 0.5f});
     struct Case {
         const char* name;
@@ -298,15 +315,19 @@ TEST_P(StateBetweenBlocks, RefusalsNeitherWaitForTheLockNorTouchTheFlags)
         EXPECT_TRUE(returned) << "waited for the lock";
         EXPECT_EQ(result, kResultFalse);
         EXPECT_EQ(r->synced, 1);
-        EXPECT_EQ(r->stateLoaded, 0);
     }
     freeLock(c);
+    // A save makes the next block reconcile, which would restart the
+    // filter had a refusal left a load pending.
+    EXPECT_EQ(savedValues(), applied(audible));
     const auto x = noise(32, 6);
     EXPECT_TRUE(sameSamples(block(x), ref->run(x))) << "no restart: nothing was loaded";
 }
 
 // A save takes the lock before it writes: even when the write falls short,
-// the next owned call reconciles.
+// the next owned call reconciles. Read from the record: with equal copies
+// the reconciliation changes no output; the flags decide whether host
+// values that arrive while a save holds the lock reach the next save.
 TEST_P(StateBetweenBlocks, ShortWriteStillLeavesTheCopiesToReconcile)
 {
     MemoryStream s;

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,7 +152,17 @@ TEST(Errors, InterruptedRenderLeavesTheOldOutputAndNoTemporaryFile)
     ASSERT_GT(pid, 0);
 
     // A float WAV header with the largest length, then samples for as long as needed.
-    FILE* writer = std::fopen(fifo.c_str(), "wb");
+    // Opened without blocking, so that a tool that never reads fails the
+    // test instead of hanging it.
+    int fd = -1;
+    for (int i = 0; i < 1000 && fd < 0; i++) {
+        fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(fd, 0) << "the tool never opened its input";
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* writer = fdopen(fd, "wb");
     ASSERT_NE(writer, nullptr);
     auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, writer); };
     auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, writer); };
@@ -178,8 +189,8 @@ TEST(Errors, InterruptedRenderLeavesTheOldOutputAndNoTemporaryFile)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(sawTemporary) << "the render never started writing";
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
     signal(SIGPIPE, SIG_IGN);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
     std::fclose(writer);
     ToolResult r = waitTool(pid, dir + "/../interrupted.out", dir + "/../interrupted.err");
     EXPECT_EQ(r.signal, SIGTERM) << r.err;

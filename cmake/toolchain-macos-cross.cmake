@@ -34,7 +34,7 @@ execute_process(COMMAND ${IIR1_CROSS_CLANG} -print-resource-dir
 set(IIR1_CROSS_INCLUDES "-nostdinc -isystem ${IIR1_MACOS_CROSS_DIR}/include -isystem ${resource_dir}/include")
 set(CMAKE_C_FLAGS_INIT "${IIR1_CROSS_INCLUDES}")
 set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ ${IIR1_CROSS_INCLUDES}")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld --ld-path=${IIR1_LD64} -nostdlib -Wl,-platform_version,macos,${CMAKE_OSX_DEPLOYMENT_TARGET},${CMAKE_OSX_DEPLOYMENT_TARGET} ${IIR1_MACOS_CROSS_DIR}/libSystem.tbd")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wno-unused-command-line-argument -fuse-ld=lld --ld-path=${IIR1_LD64} -nostdlib -Wl,-platform_version,macos,${CMAKE_OSX_DEPLOYMENT_TARGET},${CMAKE_OSX_DEPLOYMENT_TARGET} ${IIR1_MACOS_CROSS_DIR}/libSystem.tbd")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${CMAKE_SHARED_LINKER_FLAGS_INIT}")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

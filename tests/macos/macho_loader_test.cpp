@@ -1,0 +1,241 @@
+// The test host's Mach-O loader refuses what it cannot load, with an error
+// that names what it met, and never crashes: damaged copies of a built
+// bundle executable, and files of the other systems.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <stdint.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "macho_image.h"
+#include "module_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testhost::machoLoad;
+using testhost::machoUnload;
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t get32(const Bytes& b, size_t at)
+{
+    uint32_t v;
+    memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+void put32(Bytes& b, size_t at, uint32_t v) { memcpy(b.data() + at, &v, 4); }
+
+// File offset of the first load command of type cmd, or 0.
+size_t commandOffset(const Bytes& b, uint32_t cmd)
+{
+    size_t at = 32;
+    for (uint32_t i = 0, n = get32(b, 16); i < n; i++) {
+        if (get32(b, at) == cmd)
+            return at;
+        at += get32(b, at + 4);
+    }
+    return 0;
+}
+
+// Offset and size of one dyld information stream: 0 rebase, 1 bind,
+// 2 weak bind, 3 lazy bind, 4 export.
+std::pair<size_t, size_t> dyldStream(const Bytes& b, int which)
+{
+    size_t c = commandOffset(b, 0x80000022);
+    return {get32(b, c + 8 + 8 * which), get32(b, c + 12 + 8 * which)};
+}
+
+class MachOLoaderRefuses : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        original = readFile(testhost::fxModule.path);
+        ASSERT_GT(original.size(), 4096u);
+        scratch = fs::path(TEST_SCRATCH_DIR) / ("macho-" + std::to_string(getpid()));
+        fs::create_directories(scratch);
+    }
+    void TearDown() override { fs::remove_all(scratch); }
+
+    // Writes bytes into the scratch folder and loads them; the load must
+    // fail with an error that contains every one of the words.
+    void expectRefused(const Bytes& bytes, const std::vector<std::string>& words)
+    {
+        fs::path file = scratch / "damaged";
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+        expectRefusedFile(file.string(), words);
+    }
+    void expectRefusedFile(const std::string& path, const std::vector<std::string>& words)
+    {
+        std::string error;
+        testhost::MachOImage* image = machoLoad(path, &error);
+        EXPECT_EQ(image, nullptr);
+        machoUnload(image);
+        for (const std::string& w : words)
+            EXPECT_NE(error.find(w), std::string::npos) << "error \"" << error << "\" lacks \"" << w << "\"";
+    }
+
+    Bytes original;
+    fs::path scratch;
+};
+
+TEST_F(MachOLoaderRefuses, TruncatedFiles)
+{
+    // Cut inside the header, the load commands, the dyld information and
+    // the segments' file contents.
+    size_t sizeofcmds = get32(original, 20);
+    auto [bindOffset, bindSize] = dyldStream(original, 1);
+    const size_t cuts[] = {0, 3, 20, 32 + sizeofcmds / 2, bindOffset + bindSize / 2, original.size() - 1};
+    for (size_t cut : cuts) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        expectRefused(Bytes(original.begin(), original.begin() + (long)cut), {"truncated"});
+    }
+}
+
+TEST_F(MachOLoaderRefuses, FilesOfOtherSystemsAndKinds)
+{
+    // The C library this test runs with: an ELF shared object.
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&strlen), &info), 0);
+    expectRefusedFile(info.dli_fname, {"ELF", "Linux"});
+
+    // The start of a Windows DLL: the MZ stub with the PE signature behind it.
+    Bytes dll(512, 0);
+    dll[0] = 'M', dll[1] = 'Z';
+    put32(dll, 0x3C, 0x80);
+    memcpy(dll.data() + 0x80, "PE\0\0", 4);
+    expectRefused(dll, {"PE", "Windows"});
+
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"an arm64 image", 4, 0x0100000C, {"CPU type 0x100000c", "not x86-64"}},
+        {"a dylib instead of a bundle", 12, 6, {"file type 6", "not a bundle"}},
+        {"an executable instead of a bundle", 12, 2, {"file type 2"}},
+        {"a universal file", 0, 0xBEBAFECA, {"universal"}},
+        {"text", 0, 0x6c6c6568, {"not a Mach-O file"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = original;
+        put32(b, c.at, c.value);
+        expectRefused(b, c.words);
+    }
+}
+
+TEST_F(MachOLoaderRefuses, UnknownLoadCommands)
+{
+    struct Case {
+        uint32_t from, to;
+        const char* named;
+    } cases[] = {
+        {0x1B, 0x7777, "load command 0x7777"},                // LC_UUID turned into nonsense
+        {0x1B, 0x80000034, "load command 0x80000034"},        // chained fixups, as newer targets use
+        {0x80000022, 0x80000033, "load command 0x80000033"},  // the export trie command of newer targets
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        Bytes b = original;
+        size_t at = commandOffset(b, c.from);
+        ASSERT_NE(at, 0u);
+        put32(b, at, c.to);
+        expectRefused(b, {c.named, "not handled"});
+    }
+}
+
+TEST_F(MachOLoaderRefuses, UnknownOpcodes)
+{
+    struct Case {
+        const char* what;
+        int stream;
+        uint8_t opcode;
+        std::string named;
+    } cases[] = {
+        {"rebase", 0, 0x90, "rebase opcode 0x90"},
+        {"rebase", 0, 0xF0, "rebase opcode 0xf0"},
+        {"bind", 1, 0xD0, "bind opcode 0xd0"},
+        {"lazy bind", 3, 0xE5, "lazy bind: bind opcode 0xe5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        Bytes b = original;
+        auto [offset, size] = dyldStream(b, c.stream);
+        ASSERT_GT(size, 0u);
+        b[offset] = c.opcode;
+        expectRefused(b, {c.named, "not handled"});
+    }
+}
+
+TEST_F(MachOLoaderRefuses, ImportsItCannotBind)
+{
+    // Rename one import in each bind stream to a function Linux lacks.
+    struct Case {
+        int stream;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {1, "___stack_chk_guard", "___stack_chk_guarX"},
+        {3, "_strrchr", "_strrchX"},
+        {3, "_realpath", "_realpatX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        Bytes b = original;
+        auto [offset, size] = dyldStream(b, c.stream);
+        auto begin = b.begin() + (long)offset, end = begin + (long)size;
+        auto found = std::search(begin, end, c.from, c.from + strlen(c.from) + 1);
+        ASSERT_NE(found, end) << c.from << " is not in the stream";
+        memcpy(&*found, c.to, strlen(c.to));
+        expectRefused(b, {std::string("import ") + c.to, "cannot be bound"});
+    }
+}
+
+// A library the loader cannot stand in for.
+TEST_F(MachOLoaderRefuses, OtherLibraries)
+{
+    Bytes b = original;
+    size_t at = commandOffset(b, 0xC);
+    ASSERT_NE(at, 0u);
+    char* name = reinterpret_cast<char*>(b.data() + at + get32(b, at + 8));
+    const char other[] = "/usr/lib/libc++.1.dylib";
+    ASSERT_LE(strlen(other), strlen(name));
+    memcpy(name, other, sizeof other);
+    expectRefused(b, {"loads /usr/lib/libc++.1.dylib"});
+}
+
+// The undamaged file loads, and the loader answers for it as it must.
+TEST(MachOLoader, LoadsTheBuiltBundle)
+{
+    std::string error;
+    testhost::MachOImage* image = machoLoad(testhost::fxModule.path, &error);
+    ASSERT_NE(image, nullptr) << error;
+    void* factory = testhost::machoExport(image, "_GetPluginFactory");
+    EXPECT_NE(factory, nullptr);
+    EXPECT_EQ(testhost::machoExport(image, "_GetPluginFactor"), nullptr);
+    EXPECT_EQ(testhost::machoExport(image, "_GetPluginFactoryX"), nullptr);
+    EXPECT_EQ(testhost::machoExport(image, "_vstExit"), nullptr);
+    EXPECT_NE(testhost::machoSymbol(image, "_bindir"), nullptr);
+    EXPECT_EQ(testhost::machoPath(image), testhost::fxModule.path);
+    machoUnload(image);
+}
+
+}  // namespace

@@ -17,6 +17,8 @@ foreach(edition fx fxpp)
   set(bundle ${IIR1_MACOS_BUILD_DIR}/bundles/${name}.vst3)
   list(APPEND byproducts ${bundle}/Contents/MacOS/${name})
 endforeach()
+set(IIR1_MACOS_GOLDEN ${IIR1_MACOS_BUILD_DIR}/programs/golden)
+list(APPEND byproducts ${IIR1_MACOS_GOLDEN})
 
 ExternalProject_Add(macos_modules
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
@@ -26,7 +28,7 @@ ExternalProject_Add(macos_modules
     -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/toolchain-macos-cross.cmake
     -DCMAKE_OSX_DEPLOYMENT_TARGET=${CMAKE_OSX_DEPLOYMENT_TARGET}
     -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-    -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARKS=OFF -DIIR1_DAW_TESTS=OFF
+    -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARKS=OFF -DIIR1_DAW_TESTS=OFF -DIIR1_GOLDEN_BUNDLE=ON
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${byproducts}
   INSTALL_COMMAND "")

@@ -149,7 +149,6 @@ TEST_P(SideBySide, SavedStatesAreLoadedOrAutomatedValuesAndNothingBreaks)
 INSTANTIATE_TEST_SUITE_P(Editions, SideBySide, ::testing::ValuesIn(testhost::moduleFiles),
                          testhost::editionName);
 
-#if defined(IIR1_LOCK_PROBE_MODULE)
 // The probe build of the module counts every try of the lock that failed.
 class LockProbe : public ::testing::Test {
 protected:
@@ -228,7 +227,5 @@ TEST_F(LockProbe, AudioThreadGoesOnPastMissedTries)
     expectOnlyLoadedOrAutomatedValues(o);
     expectCopiesAgreeAfterOneMoreBlock(component.get(), processor.get());
 }
-
-#endif  // IIR1_LOCK_PROBE_MODULE
 
 }  // namespace

@@ -19,7 +19,10 @@ foreach(edition fx fxpp)
 endforeach()
 set(IIR1_MACOS_GOLDEN ${IIR1_MACOS_BUILD_DIR}/programs/golden)
 set(IIR1_MACOS_LOCK_PROBE ${IIR1_MACOS_BUILD_DIR}/probes/iir1_lock_probe)
-list(APPEND byproducts ${IIR1_MACOS_GOLDEN} ${IIR1_MACOS_LOCK_PROBE})
+set(IIR1_MACOS_ENTRY_PROBE ${IIR1_MACOS_BUILD_DIR}/probes/entry_probe_mac.vst3/Contents/MacOS/entry_probe_mac)
+set(IIR1_MACOS_CREATION_PROBE ${IIR1_MACOS_BUILD_DIR}/probes/creation_probe.vst3/Contents/MacOS/creation_probe)
+list(APPEND byproducts ${IIR1_MACOS_GOLDEN} ${IIR1_MACOS_LOCK_PROBE} ${IIR1_MACOS_ENTRY_PROBE}
+     ${IIR1_MACOS_CREATION_PROBE})
 
 ExternalProject_Add(macos_modules
   SOURCE_DIR ${PROJECT_SOURCE_DIR}

@@ -27,8 +27,16 @@ struct ProbeVariant {
 
 void PrintTo(const ProbeVariant& v, std::ostream* os) { *os << v.name; }
 
+// Beside the cross-built macOS modules the one probe is a Mach-O bundle
+// with its executable in Contents/MacOS; the Linux build has both names.
+#if !defined(PROBE_BIN_FOLDER)
+#define PROBE_BIN_FOLDER "x86_64-linux"
+#endif
+
 const ProbeVariant probeVariants[] = {
+#if defined(ENTRY_PROBE_MODULE)
     {"linux", ENTRY_PROBE_MODULE, {"ModuleEntry", "ModuleExit"}, testhost::macEntryNames},
+#endif
     {"macos", ENTRY_PROBE_MAC_MODULE, testhost::macEntryNames, {"ModuleEntry", "ModuleExit"}},
 };
 
@@ -87,7 +95,7 @@ protected:
         ASSERT_TRUE(module.loaded()) << module.error();
         ASSERT_TRUE(probe.complete());
         bundle = bundleOf(GetParam().path);
-        expectedBindir = (bundle / "Contents" / "x86_64-linux").string();
+        expectedBindir = (bundle / "Contents" / PROBE_BIN_FOLDER).string();
         expectedDatadir = (bundle / "Contents" / "Resources").string();
     }
     Module module{GetParam().path, false, GetParam().names};
@@ -262,14 +270,14 @@ class EntryThroughLinks : public ::testing::TestWithParam<ProbeVariant> { };
 TEST_P(EntryThroughLinks, ReportTheTargetsDirectories)
 {
     fs::path bundle = bundleOf(GetParam().path);
-    std::string expectedBindir = (bundle / "Contents" / "x86_64-linux").string();
+    std::string expectedBindir = (bundle / "Contents" / PROBE_BIN_FOLDER).string();
     std::string expectedDatadir = (bundle / "Contents" / "Resources").string();
     ScratchDir scratch(std::string("links-") + GetParam().name);
     fs::path fileLink = scratch.path() / "linked.so";
     fs::create_symlink(fs::canonical(GetParam().path), fileLink);
     fs::path bundleLink = scratch.path() / "linked.vst3";
     fs::create_directory_symlink(bundle, bundleLink);
-    fs::path viaBundle = bundleLink / "Contents" / "x86_64-linux" / fs::path(GetParam().path).filename();
+    fs::path viaBundle = bundleLink / "Contents" / PROBE_BIN_FOLDER / fs::path(GetParam().path).filename();
 
     for (const fs::path& path : {fileLink, viaBundle}) {
         SCOPED_TRACE(path.string());

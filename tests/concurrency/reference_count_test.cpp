@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -17,7 +18,8 @@
 #if defined(IIR1_COUNT_FREES)
 // This executable's free comes before the C library's (its symbols are
 // exported), so the loaded module's free lands here. The sanitizer builds
-// leave it out: they check double and missing frees themselves.
+// leave it out: they check double and missing frees themselves, and so
+// does valgrind, which takes the module's free over even here.
 extern "C" void __libc_free(void*);
 namespace {
 std::atomic<void*> watchedBlock{nullptr};
@@ -91,13 +93,17 @@ void runThreadsThenRelease(FUnknown* held, const Object& o)
     EXPECT_EQ(testhost::refCountOf(held), start) << "the count ends where it started";
 
 #if defined(IIR1_COUNT_FREES)
+    // Under valgrind the module's free is valgrind's, which checks this itself.
+    const bool counting = std::getenv("IIR1_UNDER_VALGRIND") == nullptr;
     watchedFrees = 0;
     watchedBlock = held;  // the record is one block starting at its first pointer
 #endif
     EXPECT_EQ(held->vtbl->release(held), 0u);
 #if defined(IIR1_COUNT_FREES)
     watchedBlock = nullptr;
-    EXPECT_EQ(watchedFrees.load(), 1) << "the record is freed exactly once";
+    if (counting) {
+        EXPECT_EQ(watchedFrees.load(), 1) << "the record is freed exactly once";
+    }
 #endif
 }
 

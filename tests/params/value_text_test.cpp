@@ -88,15 +88,25 @@ TEST(ValueToText, Cases)
         EXPECT_EQ(c.text, ascii(text(c.plain))) << c.plain;
 }
 
+// lead, then count times fill, then ".00". (Built by appending: GCC 12
+// at -O3 warns wrongly about overlapping copies in "x" + std::string.)
+std::string twoDecimals(const char* lead, int count, char fill)
+{
+    std::string s(lead);
+    s.append((size_t)count, fill);
+    s += ".00";
+    return s;
+}
+
 // The place values are exact powers of ten below 10^23.
 TEST(ValueToText, PowersOfTenUpTo22)
 {
     double p = 1.0;
     for (int k = 0; k <= 22; ++k, p *= 10.0) {
-        EXPECT_EQ("1" + std::string(k, '0') + ".00", ascii(text(p))) << k;
-        EXPECT_EQ("-9" + std::string(k, '0') + ".00", ascii(text(-(10.0 * p - p)))) << k;
+        EXPECT_EQ(twoDecimals("1", k, '0'), ascii(text(p))) << k;
+        EXPECT_EQ(twoDecimals("-9", k, '0'), ascii(text(-(10.0 * p - p)))) << k;
         if (k <= 14) {
-            EXPECT_EQ("9" + std::string(k, '9') + ".00", ascii(text(10.0 * p - 1.0))) << k;
+            EXPECT_EQ(twoDecimals("9", k, '9'), ascii(text(10.0 * p - 1.0))) << k;
         }
     }
 }

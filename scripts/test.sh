@@ -2,7 +2,7 @@
 # Builds and runs every test: the shipped configuration (with valgrind's
 # memcheck), Clang, the sanitizers, a bounded fuzzing run, the Windows
 # modules under Wine and the macOS modules through the test host's Mach-O
-# loader.
+# loader; then the release archives.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,3 +16,10 @@ for preset in "${presets[@]}"; do
   cmake --build --preset "${preset}"
   ctest --preset "${preset}"
 done
+
+# The release archives, written from the shipped builds, unpacked and checked.
+echo "=== release archives ==="
+rm -rf build/release-archives
+scripts/release.sh build/release-archives
+version="$(sed -n 's/^project([a-z0-9_]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+python3 tests/packaging/check_release.py "$version" build/release-archives/*

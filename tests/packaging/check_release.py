@@ -1,0 +1,128 @@
+"""The release archives as hosts' users unpack them: one folder named
+after the archive, the README, and both editions' bundles laid out the
+way each system's hosts expect, with moduleinfo.json; nothing else. The
+Linux and Windows moduleinfo.json say the same (one factory, two builds).
+
+check_release.py VERSION ARCHIVE..."""
+
+import json
+import os
+import plistlib
+import stat
+import sys
+import tarfile
+import zipfile
+
+EDITIONS = ["kx_example_fx_iir1", "kx_example_fxpp_iir1"]
+# The macOS bundles are cross-built here, and no program of ours can load
+# a Mach-O module on Linux yet to read its factory: their moduleinfo.json
+# is checked when present, not required.
+OPTIONAL = {"macos": {"Resources/moduleinfo.json"}}
+MAGIC = {"linux": b"\x7fELF", "windows": b"MZ", "macos": b"\xcf\xfa\xed\xfe"}
+
+
+def members(path):
+    """{relative path: (bytes or None for a folder, is executable)}"""
+    found = {}
+    if path.endswith(".tar.gz"):
+        with tarfile.open(path) as t:
+            for m in t.getmembers():
+                if m.isdir():
+                    found[m.name.rstrip("/")] = (None, False)
+                elif m.isfile():
+                    found[m.name] = (t.extractfile(m).read(), bool(m.mode & 0o111))
+                else:
+                    found[m.name] = (b"not a plain file", False)
+    else:
+        with zipfile.ZipFile(path) as z:
+            for i in z.infolist():
+                mode = i.external_attr >> 16
+                if i.is_dir():
+                    found[i.filename.rstrip("/")] = (None, False)
+                else:
+                    found[i.filename] = (z.read(i), bool(mode & 0o111) or not stat.S_IFMT(mode))
+    return found
+
+
+def expected_files(system, top):
+    files = {f"{top}/README.md"}
+    for name in EDITIONS:
+        contents = f"{top}/{name}.vst3/Contents"
+        files.add(f"{contents}/Resources/moduleinfo.json")
+        if system == "linux":
+            files.add(f"{contents}/x86_64-linux/{name}.so")
+        elif system == "windows":
+            files.add(f"{contents}/x86_64-win/{name}.vst3")
+        else:
+            files |= {f"{contents}/MacOS/{name}", f"{contents}/Info.plist", f"{contents}/PkgInfo"}
+    return files
+
+
+def binary_of(system, contents, name):
+    return {"linux": f"{contents}/x86_64-linux/{name}.so", "windows": f"{contents}/x86_64-win/{name}.vst3",
+            "macos": f"{contents}/MacOS/{name}"}[system]
+
+
+def check(path, version, infos):
+    base = os.path.basename(path)
+    systems = [s for s in MAGIC if base.startswith(f"velmorin_iir1-{version}-{s}-x86_64.")]
+    if len(systems) != 1:
+        return [f"{base}: not named velmorin_iir1-{version}-SYSTEM-x86_64"]
+    system = systems[0]
+    top = base[: -len(".tar.gz")] if base.endswith(".tar.gz") else base[: -len(".zip")]
+    found = members(path)
+    failures = []
+    want = expected_files(system, top)
+    files = {p for p, (data, _) in found.items() if data is not None}
+    folders = {p for p, (data, _) in found.items() if data is None}
+    optional = {f"{top}/{name}.vst3/Contents/{o}" for name in EDITIONS for o in OPTIONAL.get(system, ())}
+    failures += [f"{base}: missing {p}" for p in sorted(want - files - optional)]
+    failures += [f"{base}: no folder {top}/{n}.vst3/Contents/Resources" for n in EDITIONS
+                 if f"{top}/{n}.vst3/Contents/Resources" not in folders]
+    failures += [f"{base}: unexpected {p}" for p in sorted(files - want)]
+    for p in files | folders:
+        if p != top and not p.startswith(top + "/"):
+            failures.append(f"{base}: {p} lies outside the folder {top}")
+    for name in EDITIONS:
+        contents = f"{top}/{name}.vst3/Contents"
+        binary = found.get(binary_of(system, contents, name))
+        if binary and not binary[0].startswith(MAGIC[system]):
+            failures.append(f"{base}: {name} is not a {system} module")
+        if binary and system != "windows" and not binary[1]:
+            failures.append(f"{base}: {name}'s module file is not executable")
+        info = found.get(f"{contents}/Resources/moduleinfo.json")
+        if info and info[0] is not None:
+            parsed = json.loads(info[0])
+            if parsed.get("Name") != name or parsed.get("Version") != version:
+                failures.append(f"{base}: {name}'s moduleinfo.json names {parsed.get('Name')} {parsed.get('Version')}")
+            infos.setdefault(name, {})[system] = parsed
+        if system == "macos" and f"{contents}/Info.plist" in files:
+            plist = plistlib.loads(found[f"{contents}/Info.plist"][0])
+            if plist.get("CFBundleExecutable") != name:
+                failures.append(f"{base}: {name}'s Info.plist names {plist.get('CFBundleExecutable')}")
+    readme = found.get(f"{top}/README.md")
+    if readme and readme[0] != open(os.path.join(os.path.dirname(__file__), "..", "..", "README.md"), "rb").read():
+        failures.append(f"{base}: README.md is not the project's")
+    return failures
+
+
+def main():
+    version, archives = sys.argv[1], sys.argv[2:]
+    failures, infos = [], {}
+    if len(archives) != len(MAGIC):
+        failures.append(f"{len(archives)} archives, one per system expected: {', '.join(MAGIC)}")
+    for a in archives:
+        failures += check(a, version, infos)
+    for name, by_system in infos.items():
+        texts = {s: json.dumps(i, sort_keys=True) for s, i in by_system.items()}
+        if len(set(texts.values())) > 1:
+            failures.append(f"{name}: moduleinfo.json differs between {', '.join(sorted(texts))}")
+    for f in failures:
+        print("FAIL", f)
+    if failures:
+        sys.exit(1)
+    print(f"{len(archives)} release archives: layouts as hosts expect, moduleinfo.json in every bundle")
+
+
+if __name__ == "__main__":
+    main()

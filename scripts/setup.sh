@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # First set-up on a fresh Debian 12 machine: installs the packages the
 # build needs, then builds both editions and installs their bundles
-# (scripts/install.sh; the same options: --system, --prefix P).
+# and renders the demo (scripts/install.sh; the same options: --system,
+# --prefix P, --no-demo).
 #
 # Works as root (containers, CI images: no sudo needed) and as a user who
 # may use sudo (only apt-get runs through it; the bundles go into that
@@ -22,6 +23,10 @@ as_root() {
 }
 
 packages=(cmake ninja-build g++)
+# The demo renders with iir1-render (libsndfile) and plots with gnuplot.
+demo=1
+for arg in "$@"; do [ "$arg" = "--no-demo" ] && demo=0; done
+[ "$demo" -eq 0 ] || packages+=(libsndfile1-dev gnuplot-nox)
 as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${packages[@]}" >/dev/null
 

@@ -1,34 +1,60 @@
-// The processor as a host meets it, through the built fx module loaded at
-// run time: process per sample at several block sizes, with and without
-// automation on all three parameters, and the cost of a state save and
-// load (with the lock free; the audio thread only ever tries it).
+// The processor as a host meets it, through a built module loaded at run
+// time: whole process calls in place of a host's audio thread, at the block
+// sizes of low-latency and of offline work, with the caller's flush-to-zero
+// and denormals-are-zero modes off and on, and with no change, the cutoff
+// changed at every block, or all three values changed at every block; plus
+// the cost of a state save and load (with the lock free).
 //
-//   build/<dir>/bench/processor_bench --benchmark_repetitions=5
+//   cmake --preset release && cmake --build build/release --target processor_bench
+//   taskset -c 2 build/release/bench/processor_bench --benchmark_repetitions=10
+//       --benchmark_enable_random_interleaving=true
+//   (one line; pinning to one core and interleaving keep other load out)
+//
+// By default the fx module of this build is measured. Each argument
+// --module=LABEL=PATH adds a module file under that label (for instance a
+// copy of an earlier build), measured in the same run, so that two versions
+// are compared under the same load.
+//
+// The latency bound of the filter recursion (see latency_bound.h) is timed
+// in the same run; after the usual output, tables give ns per sample of the
+// fastest repetition and its ratio to that bound.
 #include <benchmark/benchmark.h>
+#include <xmmintrin.h>
 
-#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "host_objects.h"
+#include "latency_bound.h"
 #include "memory_stream.h"
 #include "module.h"
 #include "module_paths.h"
-#include "test_constants.h"
 #include "parameter_changes.h"
 #include "process_block.h"
+#include "test_constants.h"
 
 namespace {
 
 using published::cutoffId;
 using published::inputCoeffId;
 using published::lowpassCoeffId;
+constexpr uint32_t flushModes = 0x8040;  // FTZ | DAZ
+
+struct ModuleArg {
+    std::string label;
+    std::string path;
+};
 
 struct Loaded {
-    testhost::Module module{testhost::fxModule.path};
+    testhost::Module module;
     testhost::HostContext host;
-    testhost::Ref<IComponent> component = module.createProcessor();
+    testhost::Ref<IComponent> component;
     testhost::Ref<IAudioProcessor> processor;
-    Loaded()
+    explicit Loaded(const std::string& path)
+        : module(path)
+        , component(module.createProcessor())
     {
         processor = testhost::query<IAudioProcessor>(component.get(), iidIAudioProcessor);
         testhost::setUpProcessor(component.get(), host.context(), 48000.0, 8192);
@@ -47,54 +73,72 @@ std::vector<float> noise(size_t n)
     return v;
 }
 
-void BM_process(benchmark::State& state)
+// Time per sample, shown in seconds with an SI prefix (e.g. "3.02ns").
+void timePerSample(benchmark::State& state, double samples)
 {
-    Loaded p;
-    const int32 n = (int32)state.range(0);
-    std::vector<float> in = noise(n), out(n);
-    testhost::MonoBlock block(in.data(), out.data(), n);
-    for (auto _ : state) {
-        p.processor->vtbl->process(p.processor.get(), &block.data);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        (double)state.iterations() * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] = benchmark::Counter(
+        samples * (double)state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["samples"] = samples;
 }
-BENCHMARK(BM_process)->Arg(32)->Arg(256)->Arg(4096);
 
-// Every block changes all three values at offset 0 (so every block also
-// recomputes the coefficients) and the cutoff again after the block.
-void BM_process_automated(benchmark::State& state)
+void boundChain(benchmark::State& state)
 {
-    Loaded p;
+    const int n = (int)state.range(0);
+    float acc = 1.0f;
+    for (auto _ : state) {
+        threeAddsPerSample(acc, n);
+        benchmark::DoNotOptimize(acc);
+    }
+    timePerSample(state, n);
+}
+
+enum Changes { noChange, cutoffEveryBlock, allEveryBlock };
+const char* const changesNames[] = {"no change", "cutoff every block", "all three every block"};
+const char* const changesKeys[] = {"none", "cutoff", "all"};
+
+// Two lists that differ in every value they carry, used in turn, so that
+// each block changes what it names. All points lie at offset 0: they act
+// before the block, as a host's automation does at block starts.
+void fillChanges(testhost::ParameterChanges& list, Changes c, bool second)
+{
+    if (c == noChange)
+        return;
+    list.add(cutoffId, {{0, second ? 0.61 : 0.37}});
+    if (c == allEveryBlock) {
+        list.add(inputCoeffId, {{0, second ? 0.8 : 0.3}});
+        list.add(lowpassCoeffId, {{0, second ? 0.15 : 0.9}});
+    }
+}
+
+void processBlocks(benchmark::State& state, const std::string& path, Changes c, bool hostFlushes)
+{
+    Loaded p(path);
     const int32 n = (int32)state.range(0);
-    std::vector<float> in = noise(n), out(n);
-    testhost::ParameterChanges a, b;
-    a.add(cutoffId, {{0, 0.3}, {n / 2, 0.6}});
-    a.add(inputCoeffId, {{0, 0.2}});
-    a.add(lowpassCoeffId, {{0, 0.9}});
-    b.add(cutoffId, {{0, 0.4}, {n / 2, 0.7}});
-    b.add(inputCoeffId, {{0, 0.8}});
-    b.add(lowpassCoeffId, {{0, 0.1}});
+    std::vector<float> in = noise((size_t)n), out((size_t)n);
+    testhost::ParameterChanges lists[2];
+    fillChanges(lists[0], c, false);
+    fillChanges(lists[1], c, true);
     testhost::MonoBlock blockA(in.data(), out.data(), n), blockB(in.data(), out.data(), n);
-    blockA.data.inputParameterChanges = a.changes();
-    blockB.data.inputParameterChanges = b.changes();
-    bool flip = false;
+    blockA.data.inputParameterChanges = lists[0].changes();
+    blockB.data.inputParameterChanges = lists[1].changes();
+    IAudioProcessor* processor = p.processor.get();
+    ProcessData* a = &blockA.data;
+    ProcessData* b = &blockB.data;
+
+    const uint32_t callerCsr = _mm_getcsr();
+    _mm_setcsr(hostFlushes ? callerCsr | flushModes : callerCsr & ~flushModes);
     for (auto _ : state) {
-        p.processor->vtbl->process(p.processor.get(), flip ? &blockA.data : &blockB.data);
-        flip = !flip;
+        processor->vtbl->process(processor, a);
+        std::swap(a, b);
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        (double)state.iterations() * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    _mm_setcsr(callerCsr);
+    timePerSample(state, n);
 }
-BENCHMARK(BM_process_automated)->Arg(32)->Arg(256)->Arg(4096);
 
-void BM_get_state(benchmark::State& state)
+void getState(benchmark::State& state, const std::string& path)
 {
-    Loaded p;
+    Loaded p(path);
     testhost::MemoryStream s;
     s.data().reserve(16);
     for (auto _ : state) {
@@ -102,18 +146,129 @@ void BM_get_state(benchmark::State& state)
         s.setPosition(0);
         p.component->vtbl->getState(p.component.get(), s.stream());
     }
+    timePerSample(state, 1);
 }
-BENCHMARK(BM_get_state);
 
-void BM_set_state(benchmark::State& state)
+void setState(benchmark::State& state, const std::string& path)
 {
-    Loaded p;
-    testhost::MemoryStream s(published::defaultState);
+    Loaded p(path);
+    testhost::MemoryStream s(std::vector<uint8_t>{0, 0, 0x7A, 0x44, 0, 0, 0x80, 0x3F, 0, 0, 0, 0});
     for (auto _ : state)
         p.component->vtbl->setState(p.component.get(), s.stream());
+    timePerSample(state, 1);
 }
-BENCHMARK(BM_set_state);
+
+const int blockSizes[] = {32, 64, 512, 4096};
+constexpr const char* boundName = "bound/4096";
+
+std::string processName(const std::string& label, Changes c, bool hostFlushes)
+{
+    return label + "/process/" + changesKeys[c] + (hostFlushes ? "/host_ftz_on" : "/host_ftz_off");
+}
+
+// Console output as usual, then per module a table of ns per sample and
+// of ratios to the bound, each from the fastest repetition.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RatioReporter(std::vector<std::string> labels)
+        : labels_(std::move(labels))
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const double ns = run.GetAdjustedRealTime() / run.counters.at("samples").value;  // unit: ns
+            const std::string name = run.run_name.str();
+            auto found = best_.find(name);
+            if (found == best_.end() || ns < found->second)
+                best_[name] = ns;
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double bound = value(boundName);
+        if (bound <= 0)
+            return;
+        std::printf("\nbound: %.3f ns per sample (3 dependent adds); add %.3f ns, multiply %.3f ns\n", bound,
+                    addLatencyNs(), mulLatencyNs());
+        for (const std::string& label : labels_) {
+            std::printf("\n%s: ns per sample (x bound)\n\n| case | host FTZ/DAZ |", label.c_str());
+            for (int n : blockSizes)
+                std::printf(" %d |", n);
+            std::printf("\n|---|---|");
+            for (size_t i = 0; i < sizeof blockSizes / sizeof blockSizes[0]; i++)
+                std::printf("---|");
+            std::printf("\n");
+            for (Changes c : {noChange, cutoffEveryBlock, allEveryBlock})
+                for (bool flushes : {false, true}) {
+                    std::printf("| %s | %s |", changesNames[c], flushes ? "on" : "off");
+                    for (int n : blockSizes) {
+                        const double ns = value(processName(label, c, flushes) + "/" + std::to_string(n));
+                        std::printf(" %.3f (%.3f) |", ns, ns / bound);
+                    }
+                    std::printf("\n");
+                }
+            std::printf("\ngetState %.1f ns, setState %.1f ns per call\n", value(label + "/get_state"),
+                        value(label + "/set_state"));
+        }
+    }
+
+private:
+    double value(const std::string& name) const
+    {
+        auto found = best_.find(name);
+        return found == best_.end() ? -1.0 : found->second;
+    }
+
+    std::vector<std::string> labels_;
+    std::map<std::string, double> best_;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // --module=LABEL=PATH arguments are ours; the rest go to the library.
+    std::vector<ModuleArg> modules;
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i], prefix = "--module=";
+        const size_t eq = arg.rfind(prefix, 0) == 0 ? arg.find('=', prefix.size()) : std::string::npos;
+        if (eq != std::string::npos)
+            modules.push_back({arg.substr(prefix.size(), eq - prefix.size()), arg.substr(eq + 1)});
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    if (modules.empty())
+        modules.push_back({"fx", testhost::fxModule.path});
+
+    benchmark::RegisterBenchmark("bound", boundChain)->Arg(4096);
+    std::vector<std::string> labels;
+    for (const ModuleArg& m : modules) {
+        labels.push_back(m.label);
+        for (Changes c : {noChange, cutoffEveryBlock, allEveryBlock})
+            for (bool flushes : {false, true}) {
+                auto* b = benchmark::RegisterBenchmark(processName(m.label, c, flushes).c_str(),
+                                                       processBlocks, m.path, c, flushes);
+                for (int n : blockSizes)
+                    b->Arg(n);
+            }
+        benchmark::RegisterBenchmark((m.label + "/get_state").c_str(), getState, m.path);
+        benchmark::RegisterBenchmark((m.label + "/set_state").c_str(), setState, m.path);
+    }
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter(labels);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

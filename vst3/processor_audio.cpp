@@ -117,12 +117,12 @@ tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
     if (!data)
         return kResultOk;
 
-    // FTZ first, then DAZ, each by read-modify-write.
-    uint32 callerCsr = _mm_getcsr();
-    uint32 ftz = callerCsr & mxcsrFlushToZero;
-    uint32 daz = callerCsr & mxcsrDenormalsAreZero;
-    _mm_setcsr(_mm_getcsr() | mxcsrFlushToZero);
-    _mm_setcsr(_mm_getcsr() | mxcsrDenormalsAreZero);
+    // Both modes on for the block. The register is written only when a
+    // bit is missing: a host that runs with both set pays no write at all.
+    const uint32 callerCsr = _mm_getcsr();
+    const uint32 blockCsr = callerCsr | mxcsrFlushToZero | mxcsrDenormalsAreZero;
+    if (blockCsr != callerCsr)
+        _mm_setcsr(blockCsr);
 
     processParams(self, data, true);
     if (self->allBusesActive && rateUsable(self->plugin.sample_rate))
@@ -131,8 +131,11 @@ tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
         silenceOutputs(data);
     processParams(self, data, false);
 
-    // Only the two mode bits go back; flags raised meanwhile stay.
-    _mm_setcsr((_mm_getcsr() & ~mxcsrFlushToZero) | ftz);
-    _mm_setcsr((_mm_getcsr() & ~mxcsrDenormalsAreZero) | daz);
+    // Only the two mode bits go back; flags raised meanwhile stay. Where
+    // nothing was switched on, there is nothing to switch off.
+    if (blockCsr != callerCsr) {
+        const uint32 modes = mxcsrFlushToZero | mxcsrDenormalsAreZero;
+        _mm_setcsr((_mm_getcsr() & ~modes) | (callerCsr & modes));
+    }
     return kResultOk;
 }

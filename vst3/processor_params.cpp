@@ -2,6 +2,14 @@
 // shares a second one (stateValues) with getState and setState under
 // syncLock. When the lock is taken, host changes land in the own copy
 // only, and the next call that gets the lock brings the two together.
+//
+// A call needs the lock only for something to reconcile (synced is 0) or
+// a value to store. It reads synced first (an atomic load, since the state
+// operations write it under the lock) and otherwise tries the lock at the
+// first queue point that changes a value. Until then it has touched nothing
+// that the lock guards, so the call is the same as one that took the lock
+// at its start; a call with neither takes no lock at all, the same as one
+// that took it and found nothing to do.
 #include "processor_params.h"
 
 #include "parameters.h"
@@ -11,7 +19,8 @@
 static_assert(parameterDataIndexIsEngineIndex(), "reconcile passes data indexes as engine numbers");
 
 // What a state operation did while it held the lock is taken over here.
-static void reconcile(pluginInstance* self)
+// True when parameterValues changed (a loaded state replaced them).
+static bool reconcile(pluginInstance* self)
 {
     if (self->stateLoaded) {
         // A loaded state replaces whatever the host sent meanwhile, and
@@ -20,7 +29,7 @@ static void reconcile(pluginInstance* self)
             self->parameterValues[i] = self->stateValues[i];
             plugin_set_parameter(&self->plugin, (uint64_t)i, self->stateValues[i]);
         }
-        return;
+        return true;
     }
     // Otherwise the host's values win. A NaN on either side differs.
     for (int i = 0; i < parameterCount; i++) {
@@ -29,49 +38,65 @@ static void reconcile(pluginInstance* self)
             plugin_set_parameter(&self->plugin, (uint64_t)i, self->parameterValues[i]);
         }
     }
+    return false;
 }
 
-static void applyQueue(pluginInstance* self, IParamValueQueue* queue, bool before, bool owned)
+// One try of the lock; when it is ours, reconciliation as needed and the
+// flags for "nothing pending". *replaced tells whether parameterValues
+// changed on the way.
+static bool takeLock(pluginInstance* self, bool* replaced)
+{
+    *replaced = false;
+    if (!syncLockTry(&self->syncLock))
+        return false;
+    if (!__atomic_load_n(&self->synced, __ATOMIC_RELAXED))
+        *replaced = reconcile(self);
+    __atomic_store_n(&self->synced, (uint8)1, __ATOMIC_RELAXED);
+    self->stateLoaded = 0;
+    return true;
+}
+
+struct pendingValue {
+    uint64_t dataIndex;
+    uint64_t dspIndex;
+    float value;
+};
+
+// The queue's point for this side of the block, if it changes a value.
+static bool pointToApply(const pluginInstance* self, IParamValueQueue* queue, bool before, pendingValue* out)
 {
     int32 points = queue->vtbl->getPointCount(queue);
     if (points <= 0)
-        return;
+        return false;
 
     int32 offset = 0;
     ParamValue normalized = 0;
     if (queue->vtbl->getPoint(queue, before ? 0 : points - 1, &offset, &normalized) != kResultOk)
-        return;
+        return false;
     if (before ? offset != 0 : offset <= 0)
-        return;
+        return false;
     // A NaN would be saved with the project and then refused on load.
     if (normalized != normalized)
-        return;
+        return false;
 
     uint64_t d;
     const parameterInDataEntry* entry = parameterEntryForId(queue->vtbl->getParameterId(queue), &d);
     if (!entry)
-        return;
+        return false;
 
     double plain = parameterConstrain(entry, parameterToPlain(entry, normalized));
     if (plain != plain || plain == (double)self->parameterValues[d])
-        return;
-
-    float value = (float)plain;
-    self->parameterValues[d] = value;
-    if (owned) {
-        self->stateValues[d] = value;
-        plugin_set_parameter(&self->plugin, entry->dspIndex, value);
-    }
+        return false;
+    *out = {d, entry->dspIndex, (float)plain};
+    return true;
 }
 
 void processParams(pluginInstance* self, const ProcessData* data, bool before)
 {
-    bool owned = syncLockTry(&self->syncLock);
-    if (owned) {
-        if (!self->synced)
-            reconcile(self);
-        self->synced = 1;
-        self->stateLoaded = 0;
+    bool tried = false, owned = false, replaced = false;
+    if (!__atomic_load_n(&self->synced, __ATOMIC_RELAXED)) {
+        tried = true;
+        owned = takeLock(self, &replaced);
     }
 
     IParameterChanges* changes = data->inputParameterChanges;
@@ -79,8 +104,24 @@ void processParams(pluginInstance* self, const ProcessData* data, bool before)
         int32 count = changes->vtbl->getParameterCount(changes);
         for (int32 q = 0; q < count; q++) {
             IParamValueQueue* queue = changes->vtbl->getParameterData(changes, q);
-            if (queue)
-                applyQueue(self, queue, before, owned);
+            pendingValue v;
+            if (!queue || !pointToApply(self, queue, before, &v))
+                continue;
+            if (!tried) {
+                tried = true;
+                owned = takeLock(self, &replaced);
+                if (replaced) {
+                    // The queues before this one are measured against the
+                    // loaded values now: walk them again.
+                    q = -1;
+                    continue;
+                }
+            }
+            self->parameterValues[v.dataIndex] = v.value;
+            if (owned) {
+                self->stateValues[v.dataIndex] = v.value;
+                plugin_set_parameter(&self->plugin, v.dspIndex, v.value);
+            }
         }
     }
 

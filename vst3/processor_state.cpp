@@ -17,7 +17,7 @@ tresult pluginSetState(IComponent* component, IBStream* stream)
         return kResultFalse;
 
     syncLockAcquire(&self->syncLock);
-    self->synced = 0;
+    __atomic_store_n(&self->synced, (uint8)0, __ATOMIC_RELAXED);  // read by the audio thread unlocked
     for (int i = 0; i < parameterCount; i++)
         self->stateValues[i] = (float)parameterClamp(&parameterInData[i], values[i]);
     self->stateLoaded = 1;
@@ -39,7 +39,7 @@ tresult pluginGetState(IComponent* component, IBStream* stream)
     // The next audio call that gets the lock takes over host changes that
     // arrived while we held it.
     syncLockAcquire(&self->syncLock);
-    self->synced = 0;
+    __atomic_store_n(&self->synced, (uint8)0, __ATOMIC_RELAXED);
     stateEncode(self->stateValues, bytes);
     syncLockRelease(&self->syncLock);
 

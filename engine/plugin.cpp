@@ -3,6 +3,7 @@
 #include "plugin.h"
 
 #include <stdint.h>
+#include <xmmintrin.h>
 
 #include "fast_math.h"
 
@@ -42,22 +43,74 @@ void plugin_set_parameter(plugin* p, uint64_t index, float value)
     p->params_changed = 1;
 }
 
+namespace {
+
+// A cache key: the input's bits and their complement. A record that no
+// reset has written yet (zeroed, or anything else) almost never holds such a
+// pair; 0 is never one.
+inline uint64_t key_of(float x)
+{
+    const uint32_t u = __builtin_bit_cast(uint32_t, x);
+    return (uint64_t)u | (uint64_t)~u << 32;
+}
+
+// Rates and cutoffs from 1 up to 2^24 give only normal numbers (or exact
+// zeros) on the way to the kept values, so the flush-to-zero and
+// denormals-are-zero modes, which differ between activation and processing,
+// cannot change them. Outside that range, and in any rounding mode but the
+// default, nothing is kept.
+inline bool keepable(float x)
+{
+    const uint32_t u = __builtin_bit_cast(uint32_t, x);
+    return u - 0x3F800000u < 0x4B800000u - 0x3F800000u;
+}
+
+constexpr uint32_t rounding_control = 0x6000u;  // MXCSR bits 13 and 14
+
+}  // namespace
+
 void plugin_reset(plugin* p)
 {
     const float fs = p->sample_rate;
     const float fc = p->cutoff;
     const float a = p->input_coeff;
     const float b = p->lowpass_coeff;
+    const bool keep = (_mm_getcsr() & rounding_control) == 0;
 
-    // Keep the tangent's argument short of its pole at a quarter turn.
-    const float fp = fast_min(fc, prewarp_limit * fs);
-    const float w = (pi * fp) * fast_rcp(fs);
-    const float t = fast_tan(w);
-    // The unclamped cutoff: k / fp is tan(pi fc / fs) while fc is below the
-    // limit; above it the analog filter keeps fc and only the prewarping
-    // point is limited.
-    const float k = t * fc;
-    const float r = fast_rcp(fp + k);
+    bool rate_kept = keep && p->rate_key == key_of(fs);
+    float limit, rcp_fs;
+    if (__builtin_expect(rate_kept, 1)) {
+        limit = p->rate_limit;
+        rcp_fs = p->rate_rcp;
+    } else {
+        limit = prewarp_limit * fs;
+        rcp_fs = fast_rcp(fs);
+        p->cutoff_key = 0;  // derived with another rate
+        rate_kept = keep && keepable(fs);
+        p->rate_key = rate_kept ? key_of(fs) : 0;
+        if (rate_kept) {
+            p->rate_limit = limit;
+            p->rate_rcp = rcp_fs;
+        }
+    }
+
+    if (!(keep && p->cutoff_key == key_of(fc))) {
+        // Keep the tangent's argument short of its pole at a quarter turn.
+        const float fp = fast_min(fc, limit);
+        const float w = (pi * fp) * rcp_fs;
+        const float t = fast_tan(w);
+        // The unclamped cutoff: k / fp is tan(pi fc / fs) while fc is below
+        // the limit; above it the analog filter keeps fc and only the
+        // prewarping point is limited.
+        const float k = t * fc;
+        p->warped = fp;
+        p->warped_k = k;
+        p->warped_r = fast_rcp(fp + k);
+        p->cutoff_key = rate_kept && keepable(fc) ? key_of(fc) : 0;
+    }
+    const float fp = p->warped;
+    const float k = p->warped_k;
+    const float r = p->warped_r;
     const float g = (a + b) * k;
     const float afp = a * fp;
     p->b0 = (afp + g) * r;
@@ -66,11 +119,16 @@ void plugin_reset(plugin* p)
 
     // Steady state for a constant input x0 = 0. The product is carried out
     // so that the zero's sign follows its factors (NaN for NaN factors).
+    // Between -1 and 1 the first factor, x0 * fast_rcp(1 + a1), is +0:
+    // 1 + a1 lies in [2^-24, 2] there, where fast_rcp is positive and finite.
     const float x0 = 0.0f;
-    if (p->a1 == -1.0f) {
+    const float a1 = p->a1;
+    if (__builtin_expect(a1 > -1.0f && a1 < 1.0f, 1)) {
+        p->state = 0.0f * (p->b1 - (p->b0 * a1));
+    } else if (a1 == -1.0f) {
         p->state = 0.0f;
     } else {
-        p->state = (x0 * fast_rcp(1.0f + p->a1)) * (p->b1 - (p->b0 * p->a1));
+        p->state = (x0 * fast_rcp(1.0f + a1)) * (p->b1 - (p->b0 * a1));
     }
     p->params_changed = 0;
 }

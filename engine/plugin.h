@@ -31,6 +31,15 @@ struct plugin {
     float b1;             // previous input
     float a1;             // previous output (plus sign in the denominator)
     uint8_t params_changed;
+    // What plugin_reset derived from the rate and from the cutoff, kept for
+    // the next reset whose inputs have the same bits (see plugin.cpp).
+    uint64_t rate_key;
+    float rate_limit;  // 0.499 * sample_rate
+    float rate_rcp;    // fast_rcp(sample_rate)
+    uint64_t cutoff_key;
+    float warped;    // prewarping frequency, min(cutoff, rate_limit)
+    float warped_k;  // tan(pi * warped / sample_rate) * cutoff
+    float warped_r;  // fast_rcp(warped + warped_k)
 };
 
 // The defaults of plugin_param_default (1000 Hz, 1, 0); raises
@@ -40,7 +49,9 @@ void plugin_init(plugin* p);
 void plugin_set_sample_rate(plugin* p, float sample_rate);
 // index is a plugin_param; other numbers are ignored.
 void plugin_set_parameter(plugin* p, uint64_t index, float value);
-// Coefficients from the current values, state at rest, flag cleared.
+// Coefficients from the current values, state at rest, flag cleared. What
+// depends only on the rate, or only on the rate and the cutoff, is kept and
+// used again while those inputs keep their bits: the same floats result.
 void plugin_reset(plugin* p);
 // Resets first if a value changed, then filters n samples; in == out allowed.
 void plugin_process(plugin* p, const float* in, float* out, uint32_t n);

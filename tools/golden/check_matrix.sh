@@ -25,7 +25,7 @@ for cxx in g++ clang++; do
       # Always scalar SSE arithmetic and no contraction into FMA.
       if ! "$cxx" -std=c++20 $opt $arch -ffp-contract=off -fno-fast-math -msse2 -mfpmath=sse \
           -Wall -Wextra -Werror -I"$src/engine" \
-          "$src/tools/golden/golden.cpp" "$src/engine/fast_math.cpp" "$src/engine/plugin.cpp" \
+          "$src/tools/golden/golden.cpp" "$src/engine/plugin.cpp" \
           -o "$exe"; then
         echo "FAIL: $name does not build"
         status=1

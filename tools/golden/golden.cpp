@@ -6,7 +6,7 @@
 // Plain C++ with printf only, so it also builds with a cross compiler
 // straight from the engine sources:
 //   c++ -std=c++20 -ffp-contract=off -msse2 -mfpmath=sse -Iengine
-//       tools/golden/golden.cpp engine/fast_math.cpp engine/plugin.cpp
+//       tools/golden/golden.cpp engine/plugin.cpp
 #include <stdint.h>
 #include <stdio.h>
 #if defined(_WIN32)

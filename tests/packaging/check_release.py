@@ -1,7 +1,7 @@
 """The release archives as hosts' users unpack them: one folder named
 after the archive, the README, and both editions' bundles laid out the
 way each system's hosts expect, with moduleinfo.json; nothing else. The
-Linux and Windows moduleinfo.json say the same (one factory, two builds).
+three systems' moduleinfo.json say the same (one factory, three builds).
 
 check_release.py VERSION ARCHIVE..."""
 
@@ -14,10 +14,6 @@ import tarfile
 import zipfile
 
 EDITIONS = ["kx_example_fx_iir1", "kx_example_fxpp_iir1"]
-# The macOS bundles are cross-built here, and no program of ours can load
-# a Mach-O module on Linux yet to read its factory: their moduleinfo.json
-# is checked when present, not required.
-OPTIONAL = {"macos": {"Resources/moduleinfo.json"}}
 MAGIC = {"linux": b"\x7fELF", "windows": b"MZ", "macos": b"\xcf\xfa\xed\xfe"}
 
 
@@ -75,8 +71,7 @@ def check(path, version, infos):
     want = expected_files(system, top)
     files = {p for p, (data, _) in found.items() if data is not None}
     folders = {p for p, (data, _) in found.items() if data is None}
-    optional = {f"{top}/{name}.vst3/Contents/{o}" for name in EDITIONS for o in OPTIONAL.get(system, ())}
-    failures += [f"{base}: missing {p}" for p in sorted(want - files - optional)]
+    failures += [f"{base}: missing {p}" for p in sorted(want - files)]
     failures += [f"{base}: no folder {top}/{n}.vst3/Contents/Resources" for n in EDITIONS
                  if f"{top}/{n}.vst3/Contents/Resources" not in folders]
     failures += [f"{base}: unexpected {p}" for p in sorted(files - want)]

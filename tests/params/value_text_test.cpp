@@ -122,12 +122,12 @@ TEST(ValueToText, LongestTextsFillTheBufferExactly)
     for (int k = 0; k <= 125; ++k) {
         const double p = std::pow(10.0, k);
         for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, inf), 9.99 * p}) {
-            for (double signed_v : {v, -v}) {
-                const std::u16string t = text(signed_v);
-                if (std::fabs(signed_v) >= 1e123)
+            for (double signedValue : {v, -v}) {
+                const std::u16string t = text(signedValue);
+                if (std::fabs(signedValue) >= 1e123)
                     continue;
                 ASSERT_GE(t.size(), 4u);
-                EXPECT_EQ(u'.', t[t.size() - 3]) << signed_v;
+                EXPECT_EQ(u'.', t[t.size() - 3]) << signedValue;
             }
         }
     }

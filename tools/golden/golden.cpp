@@ -29,10 +29,10 @@ const float cutoffs[] = {20.0f,       35.5655882f, 63.2455532f, 112.468265f, 200
 // Cutoffs at and beyond the prewarping limit, as fractions of the rate.
 const float cutoffRateFractions[] = {0.499f, 0.4995f, 0.6f};
 
-struct coefficientPair {
+struct CoefficientPair {
     float input, lowpass;
 };
-const coefficientPair pairs[] = {{1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {0.25f, -0.5f}};
+const CoefficientPair pairs[] = {{1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {0.25f, -0.5f}};
 
 constexpr uint32_t blockLength = 32;
 constexpr uint32_t firstCall = 13;  // the block goes through two calls
@@ -59,7 +59,7 @@ uint32_t nextRandom(uint32_t* seed)
     return *seed = s;
 }
 
-void runCase(float rate, float cutoff, const coefficientPair& pair, uint32_t* seed)
+void runCase(float rate, float cutoff, const CoefficientPair& pair, uint32_t* seed)
 {
     plugin p;
     plugin_init(&p);
@@ -90,7 +90,7 @@ void runCase(float rate, float cutoff, const coefficientPair& pair, uint32_t* se
 // inside plugin_process (a separately compiled copy of the reset, where the
 // compiler inlines it), first from the initial values and again after a
 // change between the two calls.
-void runChangeCase(float rate, float cutoff, const coefficientPair& pair, uint32_t* seed)
+void runChangeCase(float rate, float cutoff, const CoefficientPair& pair, uint32_t* seed)
 {
     plugin p;
     plugin_init(&p);
@@ -130,7 +130,7 @@ int main()
 #endif
     uint32_t seed = 0x9E3779B9u;
     for (float rate : sampleRates) {
-        for (const coefficientPair& pair : pairs) {
+        for (const CoefficientPair& pair : pairs) {
             for (float cutoff : cutoffs)
                 runCase(rate, cutoff, pair, &seed);
             for (float fraction : cutoffRateFractions)
@@ -139,7 +139,7 @@ int main()
     }
     printf("coefficients computed by plugin_process, changed between its two calls\n");
     for (float rate : sampleRates) {
-        for (const coefficientPair& pair : pairs) {
+        for (const CoefficientPair& pair : pairs) {
             for (float cutoff : cutoffs)
                 runChangeCase(rate, cutoff, pair, &seed);
             for (float fraction : cutoffRateFractions)

@@ -20,7 +20,7 @@ struct pluginInstance {
     float sampleRate;
     float parameterValues[parameterCount];  // audio thread's copy, data-index order
     float stateValues[parameterCount];      // shared with getState/setState under syncLock
-    uint8 syncLock;                         // 0 free, 1 held; atomic exchange only
+    uint8 syncLock;                         // 0 free, 1 held; taken by exchange, freed by a release store
     uint8 synced;
     uint8 stateLoaded;
     float* inputBuffers[1];

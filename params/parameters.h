@@ -24,7 +24,8 @@ enum : uint32_t {
     parameterFlagExponential = 8,  // plain = minimum * exp(x * logRatio)
 };
 
-inline constexpr int parameterCount = 3;
+// Every engine parameter is a host parameter.
+inline constexpr int parameterCount = plugin_param_count;
 
 // Entries from the plain values; logRatio is derived here once, at
 // compile time, and never computed at run time.

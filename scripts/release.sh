@@ -57,9 +57,5 @@ install_into "$work/macos/macos" "$work/install/macos"
 dir=$(stage macos "$work/install/macos/Library/Audio/Plug-Ins/VST3")
 (cd "$(dirname "$dir")" && cmake -E tar cf "$out/$(basename "$dir").zip" --format=zip "$(basename "$dir")")
 
-for name in kx_example_fx_iir1 kx_example_fxpp_iir1; do
-  [ -f "$work/install/macos/Library/Audio/Plug-Ins/VST3/$name.vst3/Contents/Resources/moduleinfo.json" ] ||
-    echo "note: the macOS $name.vst3 carries no moduleinfo.json (no Mach-O loader here to read its factory)"
-done
 echo "Archives:"
 for f in "$out"/velmorin_iir1-"$version"-*; do echo "  $f"; done

@@ -1,0 +1,294 @@
+"""The README's two set-up commands, run for real on a copy of the source
+tree, with apt-get and sudo replaced by shims that record how they were
+called (nothing is installed, nothing is fetched):
+
+- scripts/setup.sh as root: apt-get directly, sudo never; both bundles
+  in ~/.vst3 and listed; the demo's files in demo/;
+- as another user who may use sudo: apt-get through sudo, the build and
+  the install into that user's ~/.vst3 as the user; with --system into a
+  folder the user may not write, the install through sudo;
+- as a user without sudo: a message and a failure before anything is built;
+- .ci/run (beside a stub scripts/test.sh): directly as root, through sudo
+  as a user, refused without sudo.
+
+The user is a user id without an account, so that no other process runs
+as it. The shim sudo runs its command as root, as the real one does after
+resetting the environment: it hands the command and its standard streams
+to this test, which runs as root, over a socket only that user may reach.
+All runs share one build folder and only the first renders the demo.
+
+setup_test.py SOURCE
+Needs root (it switches users with setpriv)."""
+
+import json
+import os
+import pwd
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+
+BUNDLES = ["kx_example_fx_iir1", "kx_example_fxpp_iir1"]
+DEMO = ["passthrough.wav", "lowpass-1kHz.wav", "highpass-1kHz.wav", "responses.png"]
+BUILD_PACKAGES = "cmake ninja-build g++"
+DEMO_PACKAGES = "libsndfile1-dev gnuplot-nox"
+
+APT_GET = """#!/bin/sh
+echo "apt-get uid=$(id -u) $*" >>{log}
+"""
+TEST_SH = """#!/bin/sh
+echo "test.sh uid=$(id -u) $*" >>{log}
+"""
+SUDO = """#!{python}
+import json, os, socket, sys
+with open({log!r}, "a") as f:
+    f.write("sudo uid=%d %s\\n" % (os.getuid(), " ".join(sys.argv[1:])))
+env = {{"PATH": {path!r}, "HOME": "/root", "LOGNAME": "root", "USER": "root"}}
+if os.geteuid() == 0:
+    os.execvpe(sys.argv[1], sys.argv[1:], env)
+s = socket.socket(socket.AF_UNIX)
+s.connect({sock!r})
+request = json.dumps({{"argv": sys.argv[1:], "cwd": os.getcwd(), "env": env}}).encode()
+socket.send_fds(s, [request], [0, 1, 2])
+s.shutdown(socket.SHUT_WR)
+sys.exit(int(s.makefile().read() or 1))
+"""
+
+
+def write_script(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+    os.chmod(path, 0o755)
+
+
+def free_uid():
+    """A user (and group) id that no account has."""
+    for uid in range(64000, 65000):
+        try:
+            pwd.getpwuid(uid)
+        except KeyError:
+            return uid
+    sys.exit("no free user id in 64000-64999")
+
+
+def serve_as_root(sock_path, uid):
+    """Runs what the shim sudo of user UID sends, as root, on its streams."""
+    server = socket.socket(socket.AF_UNIX)
+    server.bind(sock_path)
+    os.chown(sock_path, uid, uid)
+    os.chmod(sock_path, 0o600)
+    server.listen()
+
+    def loop():
+        while True:
+            conn, _ = server.accept()
+            with conn:
+                peer = struct.unpack("3i", conn.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, 12))
+                data, fds, _, _ = socket.recv_fds(conn, 1 << 16, 3)
+                try:
+                    while chunk := conn.recv(1 << 16):
+                        data += chunk
+                    if peer[1] != uid or len(fds) != 3:
+                        continue
+                    request = json.loads(data)
+                    try:
+                        status = subprocess.run(request["argv"], cwd=request["cwd"], env=request["env"],
+                                                stdin=fds[0], stdout=fds[1], stderr=fds[2]).returncode
+                    except OSError as e:
+                        os.write(fds[2], f"sudo: {request['argv'][0]}: {e.strerror}\n".encode())
+                        status = 1
+                    conn.sendall(str(status).encode())
+                finally:
+                    for fd in fds:
+                        os.close(fd)
+
+    threading.Thread(target=loop, daemon=True).start()
+
+
+def path_without_sudo(farm):
+    """A folder of links to every program on PATH except sudo."""
+    os.makedirs(farm)
+    for folder in os.environ["PATH"].split(os.pathsep):
+        if not os.path.isdir(folder):
+            continue
+        for name in os.listdir(folder):
+            link = os.path.join(farm, name)
+            program = os.path.join(folder, name)
+            if name != "sudo" and not os.path.lexists(link) and os.access(program, os.X_OK):
+                os.symlink(program, link)
+    return farm
+
+
+class Runner:
+    def __init__(self, scratch):
+        self.scratch, self.failures = scratch, []
+        self.log = os.path.join(scratch, "calls.log")
+
+    def run(self, what, command, env, uid=0, expect_success=True):
+        """Runs COMMAND from the scratch folder as root or as UID; returns
+        the output and the shims' record of this run."""
+        open(self.log, "w").close()
+        os.chmod(self.log, 0o666)
+        if uid:
+            command = ["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups", *command]
+        done = subprocess.run(command, cwd=self.scratch, env=env, capture_output=True, text=True, timeout=600)
+        with open(self.log) as f:
+            calls = f.read().splitlines()
+        if (done.returncode == 0) != expect_success:
+            self.failures.append(f"{what}: exit status {done.returncode}\n{done.stdout[-3000:]}\n"
+                                 f"{done.stderr[-3000:]}\ncalls: {calls}")
+        return done.stdout + done.stderr, calls
+
+    def expect(self, what, ok, detail=""):
+        if not ok:
+            self.failures.append(f"{what} {detail}".rstrip())
+
+    def expect_calls(self, what, calls, expected):
+        self.expect(f"{what}: the calls were", calls == expected, f"{calls}, not {expected}")
+
+    def expect_installed(self, what, output, target, owner):
+        listed = output.split("Installed:\n", 1)[1].splitlines() if "Installed:\n" in output else []
+        for name in BUNDLES:
+            so = os.path.join(target, f"{name}.vst3", "Contents", "x86_64-linux", f"{name}.so")
+            self.expect(f"{what}: no {so}", os.path.isfile(so))
+            if os.path.isfile(so):
+                self.expect(f"{what}: {so} belongs to", os.stat(so).st_uid == owner,
+                            f"{os.stat(so).st_uid}, not {owner}")
+            self.expect(f"{what}: the Installed: list does not name {name}.vst3",
+                        f"  {target}/{name}.vst3" in listed, f"in {target}:\n{output[-2000:]}")
+
+
+def main():
+    source = os.path.abspath(sys.argv[1])
+    if os.geteuid() != 0:
+        sys.exit("this test runs as root (it runs the set-up as root and as another user)")
+    # The shim sudo runs as the user: with the system's Python, which any
+    # user may run.
+    python = "/usr/bin/python3"
+    for tool in ["setpriv", python]:
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is missing")
+    uid = free_uid()
+    scratch = tempfile.mkdtemp(prefix="iir1-setup-")
+    os.chmod(scratch, 0o755)
+    r = Runner(scratch)
+
+    def not_copied(folder, names):
+        if folder != source:
+            return []
+        return [n for n in names if n in (".git", "demo", "dist", "out") or n.startswith("build")]
+
+    src = os.path.join(scratch, "src")
+    shutil.copytree(source, src, symlinks=True, ignore=not_copied)
+    build = os.path.join(scratch, "build")
+    shims = os.path.join(scratch, "shims")
+    os.makedirs(shims)
+    private = os.path.join(scratch, "sudo")
+    os.makedirs(private, mode=0o700)
+    os.chown(private, uid, uid)
+    sock = os.path.join(private, "socket")
+    path = shims + os.pathsep + os.environ["PATH"]
+    write_script(os.path.join(shims, "apt-get"), APT_GET.format(log=r.log))
+    write_script(os.path.join(shims, "sudo"), SUDO.format(python=python, log=r.log, path=path, sock=sock))
+    serve_as_root(sock, uid)
+    no_sudo = os.path.join(scratch, "no-sudo")
+    os.makedirs(no_sudo)
+    shutil.copy(os.path.join(shims, "apt-get"), no_sudo)
+    no_sudo_path = no_sudo + os.pathsep + path_without_sudo(os.path.join(scratch, "programs"))
+
+    def home(name, owner):
+        folder = os.path.join(scratch, name)
+        os.makedirs(folder)
+        os.chown(folder, owner, owner)
+        return folder
+
+    def env(home, build_dir=build, path=path):
+        return {"PATH": path, "HOME": home, "LANG": "C.UTF-8", "IIR1_INSTALL_BUILD_DIR": build_dir,
+                "CMAKE_BUILD_PARALLEL_LEVEL": "2"}
+
+    setup = [os.path.join(src, "scripts", "setup.sh")]
+    apt = "env DEBIAN_FRONTEND=noninteractive apt-get"
+
+    # As root, with the demo: sudo is there but never called.
+    what = "setup.sh as root"
+    root_home = home("home-root", 0)
+    output, calls = r.run(what, setup, env(root_home))
+    r.expect_calls(what, calls, [
+        "apt-get uid=0 update -qq",
+        f"apt-get uid=0 install -y -qq {BUILD_PACKAGES} {DEMO_PACKAGES}",
+    ])
+    r.expect_installed(what, output, os.path.join(root_home, ".vst3"), 0)
+    for name in DEMO:
+        file = os.path.join(src, "demo", name)
+        r.expect(f"{what}: no demo/{name}", os.path.isfile(file) and os.path.getsize(file) > 0)
+
+    # As the user, into ~/.vst3: only apt-get through sudo.
+    for folder, dirs, files in os.walk(build):
+        for name in [folder] + [os.path.join(folder, f) for f in dirs + files]:
+            os.lchown(name, uid, uid)
+    what = "setup.sh --no-demo as a user"
+    user_home = home("home-user", uid)
+    output, calls = r.run(what, setup + ["--no-demo"], env(user_home), uid=uid)
+    user_apt = [
+        f"sudo uid={uid} {apt} update -qq",
+        "apt-get uid=0 update -qq",
+        f"sudo uid={uid} {apt} install -y -qq {BUILD_PACKAGES}",
+        f"apt-get uid=0 install -y -qq {BUILD_PACKAGES}",
+    ]
+    r.expect_calls(what, calls, user_apt)
+    r.expect_installed(what, output, os.path.join(user_home, ".vst3"), uid)
+
+    # As the user, into a system folder the user may not write: the
+    # install through sudo.
+    what = "setup.sh --system --prefix as a user"
+    system = os.path.join(scratch, "system")
+    os.makedirs(system, mode=0o755)
+    output, calls = r.run(what, setup + ["--system", "--prefix", system, "--no-demo"], env(user_home), uid=uid)
+    install = f"sudo uid={uid} cmake --install {build} --prefix {system} --component plugins"
+    r.expect_calls(what, calls, user_apt + [install])
+    r.expect_installed(what, output, os.path.join(system, "lib", "vst3"), 0)
+
+    # A user without sudo: refused before anything is built.
+    what = "setup.sh as a user without sudo"
+    unbuilt = os.path.join(user_home, "build")  # a folder the user could make
+    output, calls = r.run(what, setup + ["--no-demo"], env(user_home, unbuilt, no_sudo_path), uid=uid,
+                          expect_success=False)
+    r.expect(f"{what}: the message", "needs root: run this as root, or install sudo" in output, output[-2000:])
+    r.expect_calls(what, calls, [])
+    r.expect(f"{what}: a build folder was made", not os.path.exists(unbuilt))
+
+    # .ci/run beside a stub test.sh, started from another folder by a
+    # relative path: as root directly, as a user through sudo, whole.
+    ci = os.path.join(scratch, "ci")
+    os.makedirs(os.path.join(ci, ".ci"))
+    os.makedirs(os.path.join(ci, "scripts"))
+    shutil.copy(os.path.join(source, ".ci", "run"), os.path.join(ci, ".ci"))
+    shutil.copy(os.path.join(source, "scripts", "test-packages.txt"), os.path.join(ci, "scripts"))
+    write_script(os.path.join(ci, "scripts", "test.sh"), TEST_SH.format(log=r.log))
+    with open(os.path.join(source, "scripts", "test-packages.txt")) as f:
+        test_packages = " ".join(f.read().split())
+    as_root = ["apt-get uid=0 update -qq", f"apt-get uid=0 install -y -qq {test_packages}", "test.sh uid=0 "]
+    ci_run = ["ci/.ci/run"]
+    _, calls = r.run(".ci/run as root", ci_run, env(root_home))
+    r.expect_calls(".ci/run as root", calls, as_root)
+    _, calls = r.run(".ci/run as a user", ci_run, env(user_home), uid=uid)
+    r.expect_calls(".ci/run as a user", calls, [f"sudo uid={uid} {os.path.join(ci, '.ci', 'run')}"] + as_root)
+    output, calls = r.run(".ci/run as a user without sudo", ci_run, env(user_home, path=no_sudo_path), uid=uid,
+                          expect_success=False)
+    r.expect(".ci/run without sudo: the message", "run this as root, or install sudo" in output, output[-2000:])
+    r.expect_calls(".ci/run without sudo", calls, [])
+
+    for f in r.failures:
+        print("FAIL", f)
+    if r.failures:
+        print(f"the scratch folder is kept: {scratch}")
+        sys.exit(1)
+    shutil.rmtree(scratch)
+    print("setup.sh as root, as a user with sudo (also --system) and without; .ci/run likewise")
+
+
+if __name__ == "__main__":
+    main()

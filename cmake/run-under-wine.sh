@@ -14,15 +14,20 @@ WINEPREFIX=$prefix
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+# Without address randomization: with it, Wine now and then fails to map
+# its shared user data at the fixed address Windows programs expect
+# ("failed to map the shared user data: c0000018") and the program never
+# starts, about once in a thousand starts here.
+norandom="setarch $(uname -m) -R"
 if [ ! -e "$prefix/.ready" ]; then
     mkdir -p "$(dirname "$prefix")" || exit 2
     (
         flock 9 || exit 2
         if [ ! -e "$prefix/.ready" ]; then
             rm -rf "$prefix"
-            wineboot --init >/dev/null 2>&1 && wineserver --wait && touch "$prefix/.ready"
+            $norandom wineboot --init >/dev/null 2>&1 && wineserver --wait && touch "$prefix/.ready"
         fi
     ) 9>"$prefix.lock" || exit 2
     [ -e "$prefix/.ready" ] || { echo "could not make the Wine prefix $prefix" >&2; exit 2; }
 fi
-exec wine "$@"
+exec $norandom wine "$@"

@@ -205,6 +205,84 @@ TEST_P(StateBetweenBlocks, LoadedValuesReachTheEngineAndQueuesOfThatBlockWin)
     EXPECT_EQ(savedValues(), v);
 }
 
+// A load between blocks of a running stream, from another thread, is taken
+// over by the next block that gets the lock, even when that block brings no
+// change of its own (the audio thread takes the lock only when something
+// needs it): the block plays the loaded values from its first sample, with
+// the filter restarted, and the load is applied once. Blocks that meet the
+// lock held elsewhere play on without it, and what the host sent in them is
+// replaced by the load.
+TEST_P(StateBetweenBlocks, LoadDuringAStreamReachesTheNextBlockThatGetsTheLock)
+{
+    enum Stream { quiet, automated };
+    struct Case {
+        const char* name;
+        Stream stream;
+        int heldBlocks;   // blocks after the load that meet the lock held elsewhere
+        bool sameValues;  // the load repeats the values in use
+        bool pointAfter;  // the next block's only change lies after its audio
+    };
+    const Case cases[] = {
+        {"quiet stream", quiet, 0, false, false},
+        {"quiet stream, the values in use loaded", quiet, 0, true, false},
+        {"automated stream", automated, 0, false, false},
+        {"automated stream, lock held for two blocks", automated, 2, false, false},
+        {"quiet stream, lock held for one block", quiet, 1, false, false},
+        {"automated stream, the next block changes after its audio", automated, 0, false, true},
+    };
+    IComponent* c = component.get();
+    uint32_t seed = 100;
+    float loadedCutoff = 300.0f;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Values inUse = savedValues();
+        for (int b = 0; b < 6; b++) {
+            testhost::ParameterChanges changes;
+            if (k.stream == automated) {
+                inUse.cutoff = cutoffPlain(cutoffNormalized(b % 2 ? 700.0 : 1400.0));
+                changes.add(cutoffId, {{0, cutoffNormalized(b % 2 ? 700.0 : 1400.0)}});
+            }
+            block(noise(32, seed++), changes.changes());
+        }
+        ASSERT_EQ(savedValues(), inUse);
+
+        loadedCutoff *= 1.5f;
+        const Values loaded = k.sameValues ? inUse : Values{loadedCutoff, -0.25f, 0.75f};
+        tresult loadResult = kResultFalse;
+        std::thread loader([&] { loadResult = setState(stateBytes(loaded)); });
+        loader.join();
+        ASSERT_EQ(loadResult, kResultOk);
+
+        for (int b = 0; b < k.heldBlocks; b++) {
+            holdLock(c);
+            testhost::ParameterChanges changes;
+            if (k.stream == automated)
+                changes.add(cutoffId, {{0, cutoffNormalized(5000.0)}});
+            block(noise(32, seed++), changes.changes());
+            freeLock(c);
+        }
+
+        Reference restarted(rate, loaded);
+        Values after = loaded;
+        testhost::ParameterChanges changes;
+        if (k.pointAfter) {
+            changes.add(lowpassCoeffId, {{9, coeffNormalized(-1.0)}});
+            after.lowpassCoeff = -1.0f;
+        }
+        const auto x = noise(32, seed++);
+        EXPECT_TRUE(sameSamples(block(x, changes.changes()), restarted.run(x)))
+            << "the loaded values, from rest";
+        EXPECT_EQ(savedValues(), after);
+
+        // Applied once: the next quiet block goes on from where the filter is
+        // (with the after-point's value, which restarts it).
+        if (k.pointAfter)
+            restarted.set(after);
+        const auto y = noise(32, seed++);
+        EXPECT_TRUE(sameSamples(block(y), restarted.run(y))) << "no second restart";
+    }
+}
+
 // The tests that hold the lock do it through the record: a host's own
 // state call holds it too briefly to meet a block at a chosen moment.
 TEST_P(StateBetweenBlocks, HostChangesDuringAHeldLockSurviveAReconciliation)

@@ -12,13 +12,8 @@ namespace {
 constexpr float prewarp_limit = __builtin_bit_cast(float, 0x3EFF7CEEu);  // 0.499
 constexpr float pi = __builtin_bit_cast(float, 0x40490FDBu);
 
-// Zero for an infinite or NaN x, x itself otherwise; no branch.
-inline float finite_or_zero(float x)
-{
-    const uint32_t u = __builtin_bit_cast(uint32_t, x);
-    const uint32_t all_exponent = ((u & 0x7F800000u) == 0x7F800000u);
-    return __builtin_bit_cast(float, u&(all_exponent - 1u));
-}
+// True for an infinity or a NaN.
+inline bool not_finite(float x) { return (__builtin_bit_cast(uint32_t, x) & 0x7F800000u) == 0x7F800000u; }
 
 }  // namespace
 
@@ -152,5 +147,12 @@ void plugin_process(plugin* p, const float* in, float* out, uint32_t n)
     }
     // A NaN or infinity in the state (a bad input sample, an overflow)
     // would silence every later block; start the next block from rest.
-    p->state = finite_or_zero(s);
+    // The state is stored as it is and replaced only when the test, a
+    // branch that goes the same way block after block, says so: the next
+    // block's recursion then waits for the store alone, not for the test.
+    p->state = s;
+    if (__builtin_expect(not_finite(s), 0)) {
+        asm("" ::: "memory");  // two stores, not one of a selected value
+        p->state = 0.0f;
+    }
 }

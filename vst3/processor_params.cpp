@@ -91,40 +91,59 @@ static bool pointToApply(const pluginInstance* self, IParamValueQueue* queue, bo
     return true;
 }
 
-void processParams(pluginInstance* self, const ProcessData* data, bool before)
+// The walk of the queues, count of them, after the lock was tried (tried)
+// or not yet; releases the lock if this call came to own it. Out of line,
+// so that the common call below saves no registers it does not need.
+__attribute__((noinline)) static void applyQueues(pluginInstance* self, IParameterChanges* changes,
+                                                  int32 count, bool before, bool tried, bool owned,
+                                                  bool replaced)
 {
-    bool tried = false, owned = false, replaced = false;
-    if (!__atomic_load_n(&self->synced, __ATOMIC_RELAXED)) {
-        tried = true;
-        owned = takeLock(self, &replaced);
-    }
-
-    IParameterChanges* changes = data->inputParameterChanges;
-    if (changes) {
-        int32 count = changes->vtbl->getParameterCount(changes);
-        for (int32 q = 0; q < count; q++) {
-            IParamValueQueue* queue = changes->vtbl->getParameterData(changes, q);
-            pendingValue v;
-            if (!queue || !pointToApply(self, queue, before, &v))
+    for (int32 q = 0; q < count; q++) {
+        IParamValueQueue* queue = changes->vtbl->getParameterData(changes, q);
+        pendingValue v;
+        if (!queue || !pointToApply(self, queue, before, &v))
+            continue;
+        if (!tried) {
+            tried = true;
+            owned = takeLock(self, &replaced);
+            if (replaced) {
+                // The queues before this one are measured against the
+                // loaded values now: walk them again.
+                q = -1;
                 continue;
-            if (!tried) {
-                tried = true;
-                owned = takeLock(self, &replaced);
-                if (replaced) {
-                    // The queues before this one are measured against the
-                    // loaded values now: walk them again.
-                    q = -1;
-                    continue;
-                }
             }
-            self->parameterValues[v.dataIndex] = v.value;
-            if (owned) {
-                self->stateValues[v.dataIndex] = v.value;
-                plugin_set_parameter(&self->plugin, v.dspIndex, v.value);
-            }
+        }
+        self->parameterValues[v.dataIndex] = v.value;
+        if (owned) {
+            self->stateValues[v.dataIndex] = v.value;
+            plugin_set_parameter(&self->plugin, v.dspIndex, v.value);
         }
     }
 
     if (owned)
         syncLockRelease(&self->syncLock);
+}
+
+// A call with something to reconcile: the lock first, then the queues.
+__attribute__((noinline)) static void reconcileAndApply(pluginInstance* self, IParameterChanges* changes,
+                                                        bool before)
+{
+    bool replaced = false;
+    const bool owned = takeLock(self, &replaced);
+    const int32 count = changes ? changes->vtbl->getParameterCount(changes) : 0;
+    applyQueues(self, changes, count, before, true, owned, replaced);
+}
+
+void processParams(pluginInstance* self, const ProcessData* data, bool before)
+{
+    IParameterChanges* changes = data->inputParameterChanges;
+    if (!__atomic_load_n(&self->synced, __ATOMIC_RELAXED)) {
+        reconcileAndApply(self, changes, before);
+        return;
+    }
+    // Nothing to reconcile; without a queue there is nothing to do at all,
+    // which is the common block, kept short.
+    const int32 count = changes ? changes->vtbl->getParameterCount(changes) : 0;
+    if (count > 0)
+        applyQueues(self, changes, count, before, false, false, false);
 }

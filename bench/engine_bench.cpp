@@ -94,6 +94,48 @@ void BM_reset(benchmark::State& state)
     timePerItem(state, 1);
 }
 
+// The coefficient update as a block with a new cutoff meets it: each call
+// starts from a cutoff (two values in turn, so nothing kept serves) that
+// depends on the last output of the call before, the rest state, through
+// an integer link that leaves its bits alone. The time per call is then the
+// latency of the update's dependent chain plus the link, not its
+// throughput; BM_reset_link times the link, the setter and the reload alone.
+inline uint32_t linkOf(float last)
+{
+    uint32_t link = __builtin_bit_cast(uint32_t, last);
+    asm("and $0, %0" : "+r"(link));  // zero, but only once last is known
+    return link;
+}
+
+void BM_reset_new_cutoff_latency(benchmark::State& state)
+{
+    plugin p = readyPlugin();
+    const uint32_t cutoffs[2] = {__builtin_bit_cast(uint32_t, 700.0f), __builtin_bit_cast(uint32_t, 1400.0f)};
+    uint32_t i = 0;
+    for (auto _ : state) {
+        const float fc = __builtin_bit_cast(float, cutoffs[i++ & 1] | linkOf(p.state));
+        plugin_set_parameter(&p, plugin_param_cutoff, fc);
+        plugin_reset(&p);
+    }
+    benchmark::DoNotOptimize(p);
+    timePerItem(state, 1);
+}
+
+void BM_reset_link(benchmark::State& state)
+{
+    plugin p = readyPlugin();
+    const uint32_t cutoffs[2] = {__builtin_bit_cast(uint32_t, 700.0f), __builtin_bit_cast(uint32_t, 1400.0f)};
+    uint32_t i = 0;
+    for (auto _ : state) {
+        const float fc = __builtin_bit_cast(float, cutoffs[i++ & 1] | linkOf(p.state));
+        plugin_set_parameter(&p, plugin_param_cutoff, fc);
+        float* volatile state_slot = &p.state;  // the reload as plugin_reset makes it, then a store
+        *state_slot = *(volatile float*)&p.cutoff;
+    }
+    benchmark::DoNotOptimize(p);
+    timePerItem(state, 1);
+}
+
 // Console output as usual, plus the table of ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -155,6 +197,8 @@ private:
 BENCHMARK(BM_bound_chain)->Arg(4096);
 BENCHMARK(BM_process)->Arg(32)->Arg(64)->Arg(128)->Arg(512)->Arg(4096);
 BENCHMARK(BM_reset);
+BENCHMARK(BM_reset_new_cutoff_latency);
+BENCHMARK(BM_reset_link);
 
 int main(int argc, char** argv)
 {

@@ -2,13 +2,17 @@
 // time: whole process calls in place of a host's audio thread, at the block
 // sizes of low-latency and of offline work, with the caller's flush-to-zero
 // and denormals-are-zero modes off and on, and with no change, the cutoff
-// changed at every block, or all three values changed at every block; plus
-// the cost of a state save and load (with the lock free).
+// changed at every block, or all three values changed at every block; the
+// same with another thread saving the state over and over on a core of its
+// own, as a host's autosave or a busy user interface could; plus the cost of
+// a state save and load (with the lock free).
 //
 //   cmake --preset release && cmake --build build/release --target processor_bench
-//   taskset -c 2 build/release/bench/processor_bench --benchmark_repetitions=10
+//   taskset -c 2,3 build/release/bench/processor_bench --benchmark_repetitions=10
 //       --benchmark_enable_random_interleaving=true
-//   (one line; pinning to one core and interleaving keep other load out)
+//   (one line; pinning and interleaving keep other load out: the audio thread
+//   runs on the first core given, the saving thread on the second; with one
+//   core only, the cases with a saving thread are skipped)
 //
 // By default the fx module of this build is measured. Each argument
 // --module=LABEL=PATH adds a module file under that label (for instance a
@@ -19,11 +23,15 @@
 // in the same run; after the usual output, tables give ns per sample of the
 // fastest repetition and its ratio to that bound.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <xmmintrin.h>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_objects.h"
@@ -110,8 +118,74 @@ void fillChanges(testhost::ParameterChanges& list, Changes c, bool second)
     }
 }
 
-void processBlocks(benchmark::State& state, const std::string& path, Changes c, bool hostFlushes)
+// The CPUs this process may run on (taskset), in order.
+std::vector<int> allowedCpus()
 {
+    cpu_set_t set;
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int i = 0; i < CPU_SETSIZE; i++)
+            if (CPU_ISSET(i, &set))
+                cpus.push_back(i);
+    return cpus;
+}
+
+void pinThisThread(int cpu)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
+
+// getState in a loop on its own core while it lives; the audio thread stays
+// on the first allowed core. Restores the caller's affinity at the end.
+class Saver {
+public:
+    Saver(IComponent* component, const std::vector<int>& cpus)
+        : cpus_(cpus)
+    {
+        pinThisThread(cpus[0]);
+        thread_ = std::thread([this, component] {
+            pinThisThread(cpus_[1]);
+            testhost::MemoryStream s;
+            s.data().reserve(16);
+            while (!stop_.load(std::memory_order_relaxed)) {
+                s.data().clear();
+                s.setPosition(0);
+                component->vtbl->getState(component, s.stream());
+                saves_.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+        while (saves_.load() == 0)
+            std::this_thread::yield();
+    }
+    ~Saver()
+    {
+        stop_ = true;
+        thread_.join();
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu : cpus_)
+            CPU_SET(cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    }
+    uint64_t saves() const { return saves_.load(); }
+
+private:
+    std::vector<int> cpus_;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> saves_{0};
+    std::thread thread_;
+};
+
+void processBlocks(benchmark::State& state, const std::string& path, Changes c, bool hostFlushes, bool saving)
+{
+    const std::vector<int> cpus = allowedCpus();
+    if (saving && cpus.size() < 2) {
+        state.SkipWithError("a saving thread needs a second core (taskset -c A,B)");
+        return;
+    }
     Loaded p(path);
     const int32 n = (int32)state.range(0);
     std::vector<float> in = noise((size_t)n), out((size_t)n);
@@ -125,6 +199,11 @@ void processBlocks(benchmark::State& state, const std::string& path, Changes c, 
     ProcessData* a = &blockA.data;
     ProcessData* b = &blockB.data;
 
+    std::unique_ptr<Saver> saver;
+    if (saving)
+        saver = std::make_unique<Saver>(p.component.get(), cpus);
+    const uint64_t savesBefore = saver ? saver->saves() : 0;
+
     const uint32_t callerCsr = _mm_getcsr();
     _mm_setcsr(hostFlushes ? callerCsr | flushModes : callerCsr & ~flushModes);
     for (auto _ : state) {
@@ -133,6 +212,9 @@ void processBlocks(benchmark::State& state, const std::string& path, Changes c, 
         benchmark::DoNotOptimize(out.data());
     }
     _mm_setcsr(callerCsr);
+    if (saver)
+        state.counters["saves_per_block"] =
+            (double)(saver->saves() - savesBefore) / (double)state.iterations();
     timePerSample(state, n);
 }
 
@@ -161,9 +243,10 @@ void setState(benchmark::State& state, const std::string& path)
 const int blockSizes[] = {32, 64, 512, 4096};
 constexpr const char* boundName = "bound/4096";
 
-std::string processName(const std::string& label, Changes c, bool hostFlushes)
+std::string processName(const std::string& label, Changes c, bool hostFlushes, bool saving = false)
 {
-    return label + "/process/" + changesKeys[c] + (hostFlushes ? "/host_ftz_on" : "/host_ftz_off");
+    return label + "/process/" + changesKeys[c] + (saving ? "_saving" : "") +
+        (hostFlushes ? "/host_ftz_on" : "/host_ftz_off");
 }
 
 // Console output as usual, then per module a table of ns per sample and
@@ -205,15 +288,20 @@ public:
             for (size_t i = 0; i < sizeof blockSizes / sizeof blockSizes[0]; i++)
                 std::printf("---|");
             std::printf("\n");
-            for (Changes c : {noChange, cutoffEveryBlock, allEveryBlock})
-                for (bool flushes : {false, true}) {
-                    std::printf("| %s | %s |", changesNames[c], flushes ? "on" : "off");
-                    for (int n : blockSizes) {
-                        const double ns = value(processName(label, c, flushes) + "/" + std::to_string(n));
-                        std::printf(" %.3f (%.3f) |", ns, ns / bound);
+            for (bool saving : {false, true})
+                for (Changes c : {noChange, cutoffEveryBlock, allEveryBlock})
+                    for (bool flushes : {false, true}) {
+                        const std::string name = processName(label, c, flushes, saving);
+                        if (value(name + "/" + std::to_string(blockSizes[0])) < 0)
+                            continue;
+                        std::printf("| %s%s | %s |", changesNames[c],
+                                    saving ? ", getState looping beside" : "", flushes ? "on" : "off");
+                        for (int n : blockSizes) {
+                            const double ns = value(name + "/" + std::to_string(n));
+                            std::printf(" %.3f (%.3f) |", ns, ns / bound);
+                        }
+                        std::printf("\n");
                     }
-                    std::printf("\n");
-                }
             std::printf("\ngetState %.1f ns, setState %.1f ns per call\n", value(label + "/get_state"),
                         value(label + "/set_state"));
         }
@@ -256,10 +344,17 @@ int main(int argc, char** argv)
         for (Changes c : {noChange, cutoffEveryBlock, allEveryBlock})
             for (bool flushes : {false, true}) {
                 auto* b = benchmark::RegisterBenchmark(processName(m.label, c, flushes).c_str(),
-                                                       processBlocks, m.path, c, flushes);
+                                                       processBlocks, m.path, c, flushes, false);
                 for (int n : blockSizes)
                     b->Arg(n);
             }
+        // Beside a saving thread: in the processing call's own modes only.
+        for (Changes c : {noChange, cutoffEveryBlock}) {
+            auto* b = benchmark::RegisterBenchmark(processName(m.label, c, true, true).c_str(), processBlocks,
+                                                   m.path, c, true, true);
+            for (int n : blockSizes)
+                b->Arg(n);
+        }
         benchmark::RegisterBenchmark((m.label + "/get_state").c_str(), getState, m.path);
         benchmark::RegisterBenchmark((m.label + "/set_state").c_str(), setState, m.path);
     }

@@ -53,18 +53,9 @@ else
   target="$HOME/.vst3"
 fi
 
-# A build folder of its own: only the modules (and the renderer for the
-# demo), so a machine without the test libraries can install, and the
-# test builds keep their settings.
-build="${IIR1_INSTALL_BUILD_DIR:-build/install}"
-renderer=ON
-[ "$demo" -eq 1 ] || renderer=OFF
-# Warnings do not stop an install (they are errors in the test builds).
-cmake --preset release -B "$build" -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARKS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF \
-  -DIIR1_BUILD_RENDERER="$renderer" -DIIR1_VST3_INSTALL_DIR="$destination" >/dev/null
-cmake --build "$build"
 # A system folder this user may not write is installed into through sudo;
-# the build itself stays the user's.
+# the build itself stays the user's. Decided before building, so that a
+# user who cannot install learns it at once.
 writable_ancestor() {
   local dir="$1"
   while [ ! -e "$dir" ]; do dir="$(dirname "$dir")"; done
@@ -75,6 +66,17 @@ if [ "$(id -u)" -ne 0 ] && ! writable_ancestor "$target"; then
   command -v sudo >/dev/null 2>&1 || { echo "cannot write $target: run as root, or install sudo" >&2; exit 1; }
   installer=(sudo)
 fi
+
+# A build folder of its own: only the modules (and the renderer for the
+# demo), so a machine without the test libraries can install, and the
+# test builds keep their settings.
+build="${IIR1_INSTALL_BUILD_DIR:-build/install}"
+renderer=ON
+[ "$demo" -eq 1 ] || renderer=OFF
+# Warnings do not stop an install (they are errors in the test builds).
+cmake --preset release -B "$build" -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARKS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF \
+  -DIIR1_BUILD_RENDERER="$renderer" -DIIR1_VST3_INSTALL_DIR="$destination" >/dev/null
+cmake --build "$build"
 "${installer[@]}" cmake --install "$build" --prefix "$install_prefix" --component plugins >/dev/null
 
 echo "Installed:"

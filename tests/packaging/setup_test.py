@@ -7,7 +7,8 @@ called (nothing is installed, nothing is fetched):
 - as another user who may use sudo: apt-get through sudo, the build and
   the install into that user's ~/.vst3 as the user; with --system into a
   folder the user may not write, the install through sudo;
-- as a user without sudo: a message and a failure before anything is built;
+- as a user without sudo: a message and a failure before anything is built
+  (setup.sh, and install.sh into a system folder the user may not write);
 - .ci/run (beside a stub scripts/test.sh): directly as root, through sudo
   as a user, refused without sudo.
 
@@ -258,6 +259,15 @@ def main():
                           expect_success=False)
     r.expect(f"{what}: the message", "needs root: run this as root, or install sudo" in output, output[-2000:])
     r.expect_calls(what, calls, [])
+    r.expect(f"{what}: a build folder was made", not os.path.exists(unbuilt))
+
+    # install.sh into a system folder the user may not write, without
+    # sudo: refused before anything is built too.
+    what = "install.sh --system --prefix as a user without sudo"
+    install_sh = [os.path.join(src, "scripts", "install.sh")]
+    output, calls = r.run(what, install_sh + ["--system", "--prefix", system, "--no-demo"],
+                          env(user_home, unbuilt, no_sudo_path), uid=uid, expect_success=False)
+    r.expect(f"{what}: the message", "run as root, or install sudo" in output, output[-2000:])
     r.expect(f"{what}: a build folder was made", not os.path.exists(unbuilt))
 
     # .ci/run beside a stub test.sh, started from another folder by a

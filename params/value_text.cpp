@@ -87,12 +87,15 @@ void parameterValueToText(double plain, TChar* string)
     string[p + 3] = 0;
 }
 
-extern "C"
-#if !defined(_WIN32)
-    __attribute__((visibility("default")))
+// Visible for the export lists that name it; Windows modules export only
+// what their definition files list, so nothing is marked there.
+#if defined(_WIN32)
+#define TEXT_PARSER_VISIBLE
+#else
+#define TEXT_PARSER_VISIBLE __attribute__((visibility("default")))
 #endif
-    void
-    TCharToD(const TChar* text, double* out)
+
+extern "C" TEXT_PARSER_VISIBLE void TCharToD(const TChar* text, double* out)
 {
     const TChar* c = text;
     const bool negative = *c == unitMinus;

@@ -9,6 +9,7 @@
 
 #include "memory_stream.h"
 #include "module_paths.h"
+#include "test_constants.h"
 
 namespace fuzzhost {
 
@@ -39,8 +40,8 @@ const testhost::Module& module(int edition) { return *modules[edition]; }
 
 ParamID anyId(FuzzedDataProvider& in)
 {
-    const uint8_t k = in.ConsumeIntegralInRange<uint8_t>(0, 3);
-    return k < 3 ? parameterIds[k] : in.ConsumeIntegral<uint32_t>();
+    const int k = in.ConsumeIntegralInRange<uint8_t>(0, published::parameterCount);
+    return k < published::parameterCount ? published::parameterIds[k] : in.ConsumeIntegral<uint32_t>();
 }
 
 double anyDouble(FuzzedDataProvider& in)
@@ -180,7 +181,7 @@ void checkSavedState(IComponent* component, bool everInitialized)
 {
     testhost::MemoryStream saved;
     FUZZ_CHECK(component->vtbl->getState(component, saved.stream()) == kResultOk);
-    FUZZ_CHECK(saved.data().size() == 12);
+    FUZZ_CHECK(saved.data().size() == published::stateSize);
     FUZZ_CHECK(saved.writes == 1);
     float v[3];
     std::memcpy(v, saved.data().data(), sizeof v);  // little-endian on every target
@@ -195,7 +196,7 @@ void checkSavedState(IComponent* component, bool everInitialized)
 
 void checkControllerValues(IEditController* controller)
 {
-    for (ParamID id : parameterIds)
+    for (ParamID id : published::parameterIds)
         FUZZ_CHECK(std::isfinite(controller->vtbl->getParamNormalized(controller, id)));
 }
 

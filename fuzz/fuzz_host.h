@@ -27,8 +27,8 @@ const testhost::Module& module(int edition);
 // An edition chosen by the input.
 inline const testhost::Module& anyModule(FuzzedDataProvider& in) { return module(in.ConsumeBool() ? 1 : 0); }
 
-inline constexpr ParamID parameterIds[3] = {0x6A566FCD, 0x00691A45, 0x006C1B04};
-// One of the three ids most of the time, any 32-bit id otherwise.
+// One of the three ids (published::parameterIds) most of the time, any
+// 32-bit id otherwise.
 ParamID anyId(FuzzedDataProvider& in);
 // Doubles a host or a file may send: the awkward ones often, any bits otherwise.
 double anyDouble(FuzzedDataProvider& in);

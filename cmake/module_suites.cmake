@@ -50,6 +50,28 @@ function(iir1_add_module_set set)
   set_property(GLOBAL PROPERTY IIR1_MODULE_SET_${set}_SUFFIX "${suffix}")
 endfunction()
 
+# iir1_add_native_module_set(): the set "native" of this build's own two
+# modules (with IIR1_MACOS_CROSS, the cross-built Mach-O bundles), loaded
+# by the test host; made by whichever part of the build asks first.
+function(iir1_add_native_module_set)
+  if(TARGET iir1_modules_native)
+    return()
+  endif()
+  if(WIN32)
+    set(platform windows)
+  elseif(APPLE OR IIR1_MACOS_CROSS)
+    set(platform macos)
+  else()
+    set(platform linux)
+  endif()
+  iir1_add_module_set(native PLATFORM ${platform} HOST testhost
+    FX $<TARGET_FILE:kx_example_fx_iir1>
+    FX_BUNDLE $<TARGET_PROPERTY:kx_example_fx_iir1,IIR1_BUNDLE_DIR>
+    FXPP $<TARGET_FILE:kx_example_fxpp_iir1>
+    FXPP_BUNDLE $<TARGET_PROPERTY:kx_example_fxpp_iir1,IIR1_BUNDLE_DIR>
+    DEPENDS kx_example_fx_iir1 kx_example_fxpp_iir1)
+endfunction()
+
 # iir1_module_suite(<name> SOURCES <files>... [LIBRARIES <libraries>...]
 #                   [PLATFORMS <platform>...] [DISCOVERY <gtest_discover_tests options>...])
 # One GoogleTest program per module set (of the listed platforms only,

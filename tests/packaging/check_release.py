@@ -40,23 +40,19 @@ def members(path):
     return found
 
 
+def binary_of(system, contents, name):
+    return {"linux": f"{contents}/x86_64-linux/{name}.so", "windows": f"{contents}/x86_64-win/{name}.vst3",
+            "macos": f"{contents}/MacOS/{name}"}[system]
+
+
 def expected_files(system, top):
     files = {f"{top}/README.md"}
     for name in EDITIONS:
         contents = f"{top}/{name}.vst3/Contents"
-        files.add(f"{contents}/Resources/moduleinfo.json")
-        if system == "linux":
-            files.add(f"{contents}/x86_64-linux/{name}.so")
-        elif system == "windows":
-            files.add(f"{contents}/x86_64-win/{name}.vst3")
-        else:
-            files |= {f"{contents}/MacOS/{name}", f"{contents}/Info.plist", f"{contents}/PkgInfo"}
+        files |= {f"{contents}/Resources/moduleinfo.json", binary_of(system, contents, name)}
+        if system == "macos":
+            files |= {f"{contents}/Info.plist", f"{contents}/PkgInfo"}
     return files
-
-
-def binary_of(system, contents, name):
-    return {"linux": f"{contents}/x86_64-linux/{name}.so", "windows": f"{contents}/x86_64-win/{name}.vst3",
-            "macos": f"{contents}/MacOS/{name}"}[system]
 
 
 def check(path, version, infos):

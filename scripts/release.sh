@@ -18,10 +18,11 @@ work="build/dist"
 version="$(sed -n 's/^project([a-z0-9_]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 [ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
 
-# build SYSTEM PRESET: the modules alone, in a build folder of their own.
+# build SYSTEM PRESET: the modules alone (no tests, benchmarks or
+# renderer), in a build folder of their own.
 build() {
   cmake --preset "$2" -B "$work/$1" -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARKS=OFF \
-    -DIIR1_DAW_TESTS=OFF -DIIR1_OLDER_SYSTEM_TESTS=OFF >/dev/null
+    -DIIR1_BUILD_RENDERER=OFF >/dev/null
   cmake --build "$work/$1"
 }
 

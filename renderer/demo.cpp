@@ -1,5 +1,5 @@
-// Each setting goes through the same rack, summary and output file as a
-// rendered file does.
+// Each setting goes through a processor instance of its own, as a mono
+// file does, with the same summary and output file as a rendered file.
 #include "demo.h"
 
 #include <chrono>
@@ -87,8 +87,8 @@ bool runDemo(const Effect& effect, int block, double rate, const std::string& di
         std::vector<Setting> settings;
         if (!resolveSettings(effect, d.sets, &settings, error))
             return false;
-        std::unique_ptr<ChannelRack> rack = ChannelRack::create(effect, 1, rate, block, settings, error);
-        if (!rack)
+        std::unique_ptr<EffectInstance> instance = effect.instantiate(rate, block, settings, error);
+        if (!instance)
             return false;
         RenderReport report;
         report.channels = 1;
@@ -96,13 +96,8 @@ bool runDemo(const Effect& effect, int block, double rate, const std::string& di
         report.format = formatName(SF_FORMAT_WAV | SF_FORMAT_PCM_24);
         report.input.add(signal.data(), signal.size());
         std::vector<float> out = signal;
-        for (size_t done = 0; done < out.size(); done += block) {
-            const int n = (int)std::min<size_t>(block, out.size() - done);
-            if (!rack->process(out.data() + done, n)) {
-                *error = effect.moduleFile() + ": process did not return kResultOk";
-                return false;
-            }
-        }
+        if (!instance->process(out.data(), out.size(), error))
+            return false;
         report.output.add(out.data(), out.size());
         report.frames = (int64_t)out.size();
         const std::string path = (std::filesystem::path(dir) / (std::string(d.file) + ".wav")).string();

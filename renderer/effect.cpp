@@ -3,8 +3,7 @@
 
 #include <strings.h>
 
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "process_block.h"
@@ -157,6 +156,8 @@ std::unique_ptr<EffectInstance> Effect::instantiate(double sampleRate, int maxBl
                                                     std::string* error) const
 {
     std::unique_ptr<EffectInstance> instance(new EffectInstance());
+    instance->effect_ = this;
+    instance->maxBlock_ = maxBlock;
     instance->component_ = module_.createProcessor();
     if (!instance->component_) {
         *error = module_.path() + ": the factory did not create the audio processor";
@@ -198,11 +199,20 @@ EffectInstance::~EffectInstance()
         testhost::tearDownProcessor(component_.get());
 }
 
-bool EffectInstance::process(float* samples, int n)
+bool EffectInstance::process(float* samples, size_t n, std::string* error)
 {
-    IParameterChanges* changes = pendingChanges_ ? firstChanges_.changes() : nullptr;
-    pendingChanges_ = false;
-    return testhost::processBlock(processor_.get(), samples, samples, n, changes) == kResultOk;
+    for (size_t done = 0; done < n;) {
+        const int32 block = (int32)std::min<size_t>(maxBlock_, n - done);
+        IParameterChanges* changes = pendingChanges_ ? firstChanges_.changes() : nullptr;
+        pendingChanges_ = false;
+        if (testhost::processBlock(processor_.get(), samples + done, samples + done, block, changes) !=
+            kResultOk) {
+            *error = effect_->moduleFile() + ": process did not return kResultOk";
+            return false;
+        }
+        done += block;
+    }
+    return true;
 }
 
 }  // namespace renderer

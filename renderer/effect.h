@@ -79,14 +79,17 @@ public:
     EffectInstance(const EffectInstance&) = delete;
     EffectInstance& operator=(const EffectInstance&) = delete;
 
-    // Filters n samples (at most the largest block) in place. False if the
-    // processor did not return kResultOk.
-    bool process(float* samples, int n);
+    // Filters n samples in place, in process calls of at most the largest
+    // block. False with the reason in *error if the processor did not
+    // return kResultOk.
+    bool process(float* samples, size_t n, std::string* error);
 
 private:
     friend class Effect;
     EffectInstance() = default;
 
+    const Effect* effect_ = nullptr;
+    int maxBlock_ = 0;
     testhost::Ref<IComponent> component_;
     testhost::Ref<IAudioProcessor> processor_;
     testhost::ParameterChanges firstChanges_;

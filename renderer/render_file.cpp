@@ -25,13 +25,13 @@ std::unique_ptr<ChannelRack> ChannelRack::create(const Effect& effect, int chann
     return rack;
 }
 
-bool ChannelRack::process(float* interleaved, int frames)
+bool ChannelRack::process(float* interleaved, int frames, std::string* error)
 {
     const size_t channels = instances_.size();
     for (size_t c = 0; c < channels; c++) {
         for (int i = 0; i < frames; i++)
             channel_[i] = interleaved[i * channels + c];
-        if (!instances_[c]->process(channel_.data(), frames))
+        if (!instances_[c]->process(channel_.data(), frames, error))
             return false;
         for (int i = 0; i < frames; i++)
             interleaved[i * channels + c] = channel_[i];
@@ -95,10 +95,8 @@ bool renderFile(const Effect& effect, const std::vector<Setting>& settings, int 
             break;
         const size_t samples = (size_t)got * info.channels;
         report->input.add(buffer.data(), samples);
-        if (!rack->process(buffer.data(), (int)got)) {
-            *error = effect.moduleFile() + ": process did not return kResultOk";
+        if (!rack->process(buffer.data(), (int)got, error))
             return false;
-        }
         report->output.add(buffer.data(), samples);
         if (clips)
             for (size_t i = 0; i < samples; i++)

@@ -17,8 +17,9 @@ public:
     static std::unique_ptr<ChannelRack> create(const Effect& effect, int channels, double sampleRate,
                                                int block, const std::vector<Setting>& settings,
                                                std::string* error);
-    // Filters frames (at most the block size) of interleaved samples in place.
-    bool process(float* interleaved, int frames);
+    // Filters frames (at most the block size) of interleaved samples in
+    // place. False with the reason in *error.
+    bool process(float* interleaved, int frames, std::string* error);
 
 private:
     std::vector<std::unique_ptr<EffectInstance>> instances_;

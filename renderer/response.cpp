@@ -27,14 +27,8 @@ bool measureResponse(const Effect& effect, const std::vector<Setting>& settings,
     const size_t length = (size_t)std::ceil(10 * rate / lowestFrequency);
     std::vector<float> h(length, 0.0f);
     h[0] = 1.0f;
-    for (size_t done = 0; done < length;) {
-        const int n = (int)std::min<size_t>(block, length - done);
-        if (!instance->process(h.data() + done, n)) {
-            *error = effect.moduleFile() + ": process did not return kResultOk";
-            return false;
-        }
-        done += n;
-    }
+    if (!instance->process(h.data(), length, error))
+        return false;
     size_t used = length;
     while (used > 0 && h[used - 1] == 0.0f)
         used--;

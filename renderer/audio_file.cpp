@@ -68,7 +68,7 @@ bool SoundFile::close(std::string* error)
         *error = "cannot finish " + path + ": " + sf_error_number(err != SF_ERR_NO_ERROR ? err : closed);
         return false;
     }
-    return true;
+    return output.tempPath().empty() || output.commit(error);
 }
 
 std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error)
@@ -110,7 +110,9 @@ std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO
     f->path = path;
     f->info = info;
     f->info.frames = 0;
-    f->file = sf_open(path.c_str(), SFM_WRITE, &f->info);
+    if (!f->output.create(path, error))
+        return nullptr;
+    f->file = sf_open(f->output.tempPath().c_str(), SFM_WRITE, &f->info);
     if (!f->file) {
         *error = "cannot write " + path + " as " + formatName(info.format) + ": " + sf_strerror(nullptr);
         return nullptr;

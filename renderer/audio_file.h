@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "output_file.h"
+
 namespace renderer {
 
 struct SoundFile {
@@ -14,18 +16,21 @@ struct SoundFile {
     ~SoundFile();
     SoundFile(const SoundFile&) = delete;
     SoundFile& operator=(const SoundFile&) = delete;
-    // Closes the file; false if libsndfile reports an error while finishing it.
+    // Closes the file, and renames a written one over its path. False if
+    // libsndfile reports an error while finishing it or the rename fails.
     bool close(std::string* error);
 
     SNDFILE* file = nullptr;
     SF_INFO info{};
     std::string path;
+    OutputFile output;  // where a written file is until it is closed
 };
 
 // Opens an existing audio file for reading; null with the reason in *error.
 std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error);
-// Creates path (which may exist) for writing in the format, rate and channel
-// count of info; samples beyond full scale are clipped in integer formats.
+// Opens path (which may exist) for writing in the format, rate and channel
+// count of info, through a temporary file beside it that takes its place
+// when closed; samples beyond full scale are clipped in integer formats.
 std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO& info, std::string* error);
 
 // "WAV (Microsoft), 32 bit float", from libsndfile's own names.

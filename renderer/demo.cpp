@@ -8,7 +8,6 @@
 
 #include "audio_file.h"
 #include "demo_signal.h"
-#include "output_file.h"
 #include "plot.h"
 #include "render_file.h"
 #include "settings.h"
@@ -41,23 +40,19 @@ const DemoSetting demoSettings[] = {
 
 bool writeWav(const std::string& path, const std::vector<float>& samples, double rate, std::string* error)
 {
-    OutputFile target;
-    if (!target.create(path, error))
-        return false;
     SF_INFO info{};
     info.samplerate = (int)rate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-    std::unique_ptr<SoundFile> sink = openForWriting(target.tempPath(), info, error);
+    std::unique_ptr<SoundFile> sink = openForWriting(path, info, error);
     if (!sink)
         return false;
-    sink->path = path;
     if (sf_writef_float(sink->file, samples.data(), (sf_count_t)samples.size()) !=
         (sf_count_t)samples.size()) {
         *error = "cannot write " + path + ": " + sf_strerror(sink->file);
         return false;
     }
-    return sink->close(error) && target.commit(error);
+    return sink->close(error);
 }
 
 }  // namespace

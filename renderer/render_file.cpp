@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "audio_file.h"
-#include "output_file.h"
 #include "progress.h"
 
 namespace renderer {
@@ -75,13 +74,9 @@ bool renderFile(const Effect& effect, const std::vector<Setting>& settings, int 
 
     SF_INFO outInfo = info;
     outInfo.format = outputFormat(info.format, info.channels, info.samplerate, out);
-    OutputFile target;
-    if (!target.create(out, error))
-        return false;
-    std::unique_ptr<SoundFile> sink = openForWriting(target.tempPath(), outInfo, error);
+    std::unique_ptr<SoundFile> sink = openForWriting(out, outInfo, error);
     if (!sink)
         return false;
-    sink->path = out;
 
     report->channels = info.channels;
     report->sampleRate = info.samplerate;
@@ -113,7 +108,7 @@ bool renderFile(const Effect& effect, const std::vector<Setting>& settings, int 
         *error = "cannot read " + in + ": " + sf_strerror(source->file);
         return false;
     }
-    if (!sink->close(error) || !target.commit(error))
+    if (!sink->close(error))
         return false;
     report->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return true;

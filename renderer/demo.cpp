@@ -38,12 +38,14 @@ const DemoSetting demoSettings[] = {
      {"Cutoff=1000", "Input coefficient=1", "Lowpass coefficient=-1"}},
 };
 
+constexpr int wavFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+
 bool writeWav(const std::string& path, const std::vector<float>& samples, double rate, std::string* error)
 {
     SF_INFO info{};
     info.samplerate = (int)rate;
     info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    info.format = wavFormat;
     std::unique_ptr<SoundFile> sink = openForWriting(path, info, error);
     if (!sink)
         return false;
@@ -76,6 +78,13 @@ bool runDemo(const Effect& effect, int block, double rate, const std::string& di
     plot.frequencies = responseFrequencies(rate);
     plot.title = effect.name() + " at " + plainText(rate / 1000) + " kHz: three settings";
     plot.cutoffs = {1000};
+    // What the three renders' summaries share: the signal, its levels and the format.
+    RenderReport signalReport;
+    signalReport.frames = (int64_t)signal.size();
+    signalReport.channels = 1;
+    signalReport.sampleRate = rate;
+    signalReport.format = formatName(wavFormat);
+    signalReport.input.add(signal.data(), signal.size());
 
     for (const DemoSetting& d : demoSettings) {
         const auto start = std::chrono::steady_clock::now();
@@ -85,16 +94,11 @@ bool runDemo(const Effect& effect, int block, double rate, const std::string& di
         std::unique_ptr<EffectInstance> instance = effect.instantiate(rate, block, settings, error);
         if (!instance)
             return false;
-        RenderReport report;
-        report.channels = 1;
-        report.sampleRate = rate;
-        report.format = formatName(SF_FORMAT_WAV | SF_FORMAT_PCM_24);
-        report.input.add(signal.data(), signal.size());
+        RenderReport report = signalReport;
         std::vector<float> out = signal;
         if (!instance->process(out.data(), out.size(), error))
             return false;
         report.output.add(out.data(), out.size());
-        report.frames = (int64_t)out.size();
         const std::string path = (std::filesystem::path(dir) / (std::string(d.file) + ".wav")).string();
         if (!writeWav(path, out, rate, error))
             return false;

@@ -38,11 +38,8 @@ void printParameters(const Effect& effect)
     }
     std::printf("%-22s %-12s %-22s %-10s %s\n", "name", "short name", "range", "default", "unit");
     for (const Parameter& p : effect.parameters())
-        std::printf(
-            "%-22s %-12s %-22s %-10s %s\n", p.title.c_str(), p.shortTitle.c_str(),
-            (plainText(std::min(p.minimum, p.maximum)) + " to " + plainText(std::max(p.minimum, p.maximum)))
-                .c_str(),
-            plainText(p.defaultPlain).c_str(), p.units.c_str());
+        std::printf("%-22s %-12s %-22s %-10s %s\n", p.title.c_str(), p.shortTitle.c_str(),
+                    rangeText(p).c_str(), plainText(p.defaultPlain).c_str(), p.units.c_str());
 }
 
 // "Cutoff 1000 Hz, Input coefficient 0, Lowpass coefficient 1"

@@ -54,8 +54,7 @@ std::string plainText(double v)
 
 std::string rangeText(const Parameter& p)
 {
-    return plainText(std::fmin(p.minimum, p.maximum)) + " to " + plainText(std::fmax(p.minimum, p.maximum)) +
-        (p.units.empty() ? "" : " " + p.units);
+    return plainText(std::fmin(p.minimum, p.maximum)) + " to " + plainText(std::fmax(p.minimum, p.maximum));
 }
 
 bool resolveSettings(const Effect& effect, const std::vector<std::string>& texts, std::vector<Setting>* out,
@@ -81,7 +80,8 @@ bool resolveSettings(const Effect& effect, const std::vector<std::string>& texts
         double normalized = effect.toNormalized(*p, plain);
         constexpr double slack = 1e-9;
         if (!(normalized >= -slack && normalized <= 1 + slack)) {
-            *error = p->title + "=" + plainText(plain) + " is outside its range, " + rangeText(*p);
+            *error = p->title + "=" + plainText(plain) + " is outside its range, " + rangeText(*p) +
+                (p->units.empty() ? "" : " " + p->units);
             return false;
         }
         normalized = std::fmin(1.0, std::fmax(0.0, normalized));

@@ -15,7 +15,7 @@ namespace renderer {
 bool resolveSettings(const Effect& effect, const std::vector<std::string>& texts, std::vector<Setting>* out,
                      std::string* error);
 
-// "20 to 20000 Hz"
+// "20 to 20000", lower end first.
 std::string rangeText(const Parameter& p);
 // A plain value in its shortest exact-enough form ("1000", "0.5").
 std::string plainText(double v);

@@ -20,10 +20,10 @@ using namespace renderer;
 
 enum ExitCode { done = 0, failed = 1, badUsage = 2 };
 
-int fail(const std::string& why)
+int fail(const std::string& why, ExitCode code = failed)
 {
     std::fprintf(stderr, "iir1-render: %s\n", why.c_str());
-    return failed;
+    return code;
 }
 
 void printParameters(const Effect& effect)
@@ -106,10 +106,8 @@ int main(int argc, char** argv)
         return done;
     }
     std::vector<Setting> settings;
-    if (!resolveSettings(*effect, options.sets, &settings, &error)) {
-        std::fprintf(stderr, "iir1-render: %s\n", error.c_str());
-        return badUsage;
-    }
+    if (!resolveSettings(*effect, options.sets, &settings, &error))
+        return fail(error, badUsage);
     if (!options.demo.empty())
         return runDemo(*effect, options.block, options.rate, options.demo, &error) ? done : fail(error);
 

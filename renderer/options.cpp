@@ -2,10 +2,8 @@
 // written.
 #include "options.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace renderer {
 
@@ -42,7 +40,6 @@ namespace {
 bool number(const char* text, double* out)
 {
     char* end = nullptr;
-    errno = 0;
     *out = std::strtod(text, &end);
     return end != text && *end == 0 && std::isfinite(*out);
 }

@@ -29,8 +29,6 @@ void expectSameSamples(const std::vector<float>& got, const std::vector<float>& 
         }
 }
 
-std::string bundleArg(const testhost::ModuleFile& m) { return m.bundle; }
-
 struct RenderCase {
     const char* name;
     testhost::ModuleFile module;
@@ -85,7 +83,7 @@ TEST_P(RenderMatchesTestHost, MonoFloatWav)
     const std::vector<float> signal = testSignal(c.frames, 7);
     writeSound(dir + "/in.wav", interleave({signal}, c.rate, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
 
-    std::vector<std::string> args = {"--plugin", bundleArg(c.module), "--block", std::to_string(c.block)};
+    std::vector<std::string> args = {"--plugin", c.module.bundle, "--block", std::to_string(c.block)};
     for (const std::string& s : c.sets) {
         args.push_back("--set");
         args.push_back(s);

@@ -58,11 +58,6 @@ int startTool(const std::vector<std::string>& args, const std::string& outPath, 
     return pid;
 }
 
-int startTool(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath)
-{
-    return startTool(args, outPath, errPath, {});
-}
-
 ToolResult waitTool(int pid, const std::string& outPath, const std::string& errPath)
 {
     ToolResult r;

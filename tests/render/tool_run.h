@@ -15,9 +15,10 @@ struct ToolResult {
 // Runs the tool with args, environment as ours plus extra "NAME=VALUE" entries.
 ToolResult runTool(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {});
 
-// Starts the tool without waiting; returns its process id. Its output goes
-// to the files outPath and errPath.
-int startTool(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath);
+// Starts the tool without waiting, environment as runTool's; returns its
+// process id. Its output goes to the files outPath and errPath.
+int startTool(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
+              const std::vector<std::string>& extraEnv = {});
 // Waits for a started tool.
 ToolResult waitTool(int pid, const std::string& outPath, const std::string& errPath);
 

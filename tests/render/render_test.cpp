@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "sound.h"
+#include "test_constants.h"
 #include "tool_run.h"
 
 namespace {
@@ -296,7 +297,9 @@ TEST(Render, ListGivesNamesRangesDefaultsAndUnits)
         for (const std::string& plugin : {std::string(m.bundle), std::string(m.path)}) {
             ToolResult r = runTool({"--plugin", plugin, "--list"});
             ASSERT_EQ(r.exitCode, 0) << r.err;
-            EXPECT_NE(r.out.find("by Velmorin (Fx|Filter)"), std::string::npos) << r.out;
+            const std::string maker =
+                std::string("by ") + published::vendor + " (" + published::subCategories + ")";
+            EXPECT_NE(r.out.find(maker), std::string::npos) << r.out;
             for (const char* row :
                  {"Cutoff                 Cutoff       20 to 20000            1000       Hz",
                   "Input coefficient      In coeff     -1 to 1                1",

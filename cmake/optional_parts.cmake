@@ -1,5 +1,24 @@
-# Decides IIR1_WITH_TESTS and IIR1_WITH_BENCHMARKS from IIR1_BUILD_TESTS
-# and IIR1_BUILD_BENCHMARKS (AUTO, ON or OFF).
+# Decides IIR1_WITH_TESTS, IIR1_WITH_BENCHMARKS and IIR1_RENDERER from
+# IIR1_BUILD_TESTS, IIR1_BUILD_BENCHMARKS and IIR1_BUILD_RENDERER (AUTO, ON
+# or OFF).
+
+# iir1-render runs the Linux modules, so it is built only beside them; it
+# needs libsndfile, found here so that a build without it can go on.
+set(IIR1_RENDERER OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING AND NOT IIR1_MACOS_CROSS
+   AND (IIR1_BUILD_RENDERER STREQUAL "AUTO" OR IIR1_BUILD_RENDERER))
+  find_path(SNDFILE_INCLUDE_DIR sndfile.h DOC "libsndfile's header (Debian: libsndfile1-dev)")
+  find_library(SNDFILE_LIBRARY sndfile DOC "libsndfile (Debian: libsndfile1-dev)")
+  if(EXISTS "${SNDFILE_INCLUDE_DIR}/sndfile.h" AND EXISTS "${SNDFILE_LIBRARY}")
+    set(IIR1_RENDERER ON)
+  elseif(IIR1_BUILD_RENDERER STREQUAL "AUTO")
+    message(STATUS "iir1-render is off: libsndfile was not found (Debian package libsndfile1-dev). "
+                   "The modules are built all the same.")
+  else()
+    message(FATAL_ERROR "IIR1_BUILD_RENDERER is ON but libsndfile was not found: install the Debian package "
+                        "libsndfile1-dev, or configure with -DIIR1_BUILD_RENDERER=OFF.")
+  endif()
+endif()
 
 # A Windows cross build has its own tests (run under Wine) and no
 # benchmarks; its GoogleTest, if any, is its own business.

@@ -1,9 +1,11 @@
 """A packager's build: plain configure and build of the source tree with
 this build's compilers, CMAKE_BUILD_TYPE Release and nothing else, on a
-machine without GoogleTest and Google Benchmark (hidden from find_package):
-the configure says the tests are off, nothing turns warnings into errors,
-and the build yields both bundles with their moduleinfo.json. Asking for
-the tests without GoogleTest stops with a message naming the package.
+machine without GoogleTest, Google Benchmark (hidden from find_package) and
+libsndfile (its header looked for in an empty folder): the configure says
+the tests and iir1-render are off, nothing turns warnings into errors, and
+the build yields both bundles with their moduleinfo.json. Asking for the
+tests without GoogleTest, or for iir1-render without libsndfile, stops
+with a message naming the package.
 
 plain_build_test.py SOURCE SCRATCH CC CXX"""
 
@@ -26,12 +28,18 @@ def main():
     compilers = [f"-DCMAKE_C_COMPILER={cc}", f"-DCMAKE_CXX_COMPILER={cxx}"]
 
     shutil.rmtree(scratch, ignore_errors=True)
+    # A set cache variable is not searched again: libsndfile's header is
+    # then looked for only where nothing is.
+    no_sndfile = os.path.join(scratch, "no-sndfile")
+    os.makedirs(no_sndfile)
+    hidden = HIDDEN + [f"-DSNDFILE_INCLUDE_DIR={no_sndfile}"]
     plain = os.path.join(scratch, "plain")
-    configure = cmake("-S", source, "-B", plain, "-DCMAKE_BUILD_TYPE=Release", *compilers, *HIDDEN)
+    configure = cmake("-S", source, "-B", plain, "-DCMAKE_BUILD_TYPE=Release", *compilers, *hidden)
     if configure.returncode != 0:
         sys.exit(f"plain configure failed:\n{configure.stdout}\n{configure.stderr}")
     said = configure.stdout + configure.stderr
-    for words in ["Tests are off", "libgtest-dev", "Benchmarks are off", "libbenchmark-dev"]:
+    for words in ["Tests are off", "libgtest-dev", "Benchmarks are off", "libbenchmark-dev", "iir1-render is off",
+                  "libsndfile1-dev"]:
         if words not in said:
             failures.append(f"the configure does not say {words!r}:\n{said}")
 
@@ -53,20 +61,23 @@ def main():
                 failures.append(f"the plain build made no {name}.vst3/Contents/{part}")
     if os.path.exists(os.path.join(plain, "tests")):
         failures.append("the tests were configured without GoogleTest")
+    if os.path.exists(os.path.join(plain, "renderer")):
+        failures.append("iir1-render was configured without libsndfile")
 
-    required = cmake("-S", source, "-B", os.path.join(scratch, "required"), "-DCMAKE_BUILD_TYPE=Release",
-                     "-DIIR1_BUILD_TESTS=ON", *compilers, *HIDDEN)
-    if required.returncode == 0:
-        failures.append("IIR1_BUILD_TESTS=ON without GoogleTest configured anyway")
-    elif "libgtest-dev" not in required.stdout + required.stderr:
-        failures.append(f"the refusal does not name libgtest-dev:\n{required.stderr}")
+    for option, package in [("IIR1_BUILD_TESTS", "libgtest-dev"), ("IIR1_BUILD_RENDERER", "libsndfile1-dev")]:
+        required = cmake("-S", source, "-B", os.path.join(scratch, f"required-{option}"),
+                         "-DCMAKE_BUILD_TYPE=Release", f"-D{option}=ON", *compilers, *hidden)
+        if required.returncode == 0:
+            failures.append(f"{option}=ON without {package} configured anyway")
+        elif package not in required.stdout + required.stderr:
+            failures.append(f"the refusal of {option}=ON does not name {package}:\n{required.stderr}")
 
     for f in failures:
         print("FAIL", f)
     if failures:
         sys.exit(1)
     shutil.rmtree(scratch, ignore_errors=True)
-    print("plain Release build: tests off and said so, no -Werror, both bundles with moduleinfo.json")
+    print("plain Release build: tests and iir1-render off and said so, no -Werror, both bundles with moduleinfo.json")
 
 
 if __name__ == "__main__":

@@ -50,15 +50,11 @@ constexpr Uid otherOrder(const Uid& u)
 }
 
 // An identifier written as four 32-bit words, laid out as this system's
-// hosts pass it.
+// hosts pass it: the interface layer's layout for the target system, not
+// the one it picks for the compiler's; iComponentBytes above checks it.
 constexpr Uid uid(uint32 w0, uint32 w1, uint32 w2, uint32 w3)
 {
-    Uid u{};
-    const uint32 w[4] = {w0, w1, w2, w3};
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            u.bytes[i * 4 + j] = (char)((w[i] >> (24 - 8 * j)) & 0xFF);
-    return comByteOrder ? otherOrder(u) : u;
+    return comByteOrder ? uidCom(w0, w1, w2, w3) : uidPlain(w0, w1, w2, w3);
 }
 
 constexpr bool sameUid(const Uid& a, const Uid& b)

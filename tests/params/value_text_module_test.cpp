@@ -136,7 +136,7 @@ TEST_P(ValueTextModule, NormalizedValueOfTheText)
     ASSERT_EQ(kResultOk, normalizedOf(lowpassCoeffId, u"-1" + std::u16string(300, u'0'), &out));
     EXPECT_NEAR(-5e299, out, 1e288);
     ASSERT_EQ(kResultOk, normalizedOf(cutoffId, u"0.01", &out));
-    EXPECT_NEAR(std::log(0.01 / 20.0) / 6.907755278982137, out, 1e-12);
+    EXPECT_NEAR(std::log(0.01 / 20.0) / published::cutoffLogRatio, out, 1e-12);
 }
 
 // A text whose normalized value would be infinite or NaN is refused like
@@ -167,7 +167,7 @@ TEST_P(ValueTextModule, TextsWithoutAFiniteNormalizedValueAreRefused)
         EXPECT_EQ(0.375, out) << "nothing written for " << testhost::ascii(c.text.c_str());
     }
     // The stored values are not touched either.
-    EXPECT_EQ(0.5663233347786729, ec->vtbl->getParamNormalized(ec, cutoffId));
+    EXPECT_EQ(published::cutoffDefaultNormalized, ec->vtbl->getParamNormalized(ec, cutoffId));
 }
 
 // The text slots neither read nor change the stored values.

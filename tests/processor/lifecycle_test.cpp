@@ -10,8 +10,8 @@ namespace {
 
 Uid controllerClassOf(const char* edition)
 {
-    return std::string(edition) == "fx" ? uidMake(0xDFC802BA, 0x451349E4, 0x8C2166FB, 0xB624113A)
-                                        : uidMake(0x9C81C2D8, 0x35FA457C, 0x9D393EF0, 0x81E8F1F4);
+    const published::Edition& e = std::string(edition) == "fx" ? published::fx : published::fxpp;
+    return published::classId(e.controllerWords);
 }
 
 using Lifecycle = ProcessorTest;
@@ -367,7 +367,7 @@ TEST_P(Lifecycle, UnusableActivationRatesGiveSilenceUntilAValidOne)
         // (so the change waited in the engine).
         testhost::MemoryStream saved;
         ASSERT_EQ(c->vtbl->getState(c, saved.stream()), kResultOk);
-        ASSERT_EQ(saved.data().size(), 12u);
+        ASSERT_EQ(saved.data().size(), published::stateSize);
         EXPECT_EQ(valuesFromBytes(saved.data().data()), (Values{1000.0f, 1.0f, 1.0f}));
         ASSERT_EQ(c->vtbl->setActive(c, 0), kResultOk);
         ProcessSetup setup = {0, kSample32, 64, rate};

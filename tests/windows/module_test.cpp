@@ -11,11 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string.h>
-
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "edition_tests.h"
 #include "module.h"
@@ -160,8 +157,8 @@ TEST_P(WindowsModule, InstalledCopiesFindTheirBundle)
 }
 
 // DllMain called with each reason code, the way the counting works when
-// the system's calls are not the only ones: further attaches only count,
-// thread notifications change nothing, the detach that reaches 0 frees
+// the system's calls are not the only ones: thread notifications change
+// nothing, further attaches only count, the detach that reaches 0 frees
 // both folders, a detach with nothing left to match keeps the count at 0,
 // and the attach after it finds the folders anew.
 TEST_P(WindowsModule, DllMainCountsAttachesAndFreesTheFoldersAtZero)
@@ -180,25 +177,26 @@ TEST_P(WindowsModule, DllMainCountsAttachesAndFreesTheFoldersAtZero)
     const char* heldBindir = *v.bindir;
     const char* heldDatadir = *v.datadir;
 
-    EXPECT_EQ(dllMain(h, DLL_THREAD_ATTACH, nullptr), TRUE);
-    EXPECT_EQ(dllMain(h, DLL_THREAD_DETACH, nullptr), TRUE);
-    EXPECT_EQ(*v.refs, 1);
-
-    EXPECT_EQ(dllMain(h, DLL_PROCESS_ATTACH, nullptr), TRUE);
-    EXPECT_EQ(*v.refs, 2);
-    EXPECT_EQ(*v.bindir, heldBindir);
-    EXPECT_EQ(*v.datadir, heldDatadir);
-    EXPECT_EQ(dllMain(h, DLL_PROCESS_DETACH, nullptr), TRUE);
-    EXPECT_EQ(*v.refs, 1);
-    EXPECT_EQ(*v.bindir, heldBindir);
-    EXPECT_EQ(*v.datadir, heldDatadir);
-
-    EXPECT_EQ(dllMain(h, DLL_PROCESS_DETACH, nullptr), TRUE);
-    EXPECT_EQ(*v.refs, 0);
-    EXPECT_EQ(*v.bindir, nullptr);
-    EXPECT_EQ(*v.datadir, nullptr);
-    EXPECT_EQ(dllMain(h, DLL_PROCESS_DETACH, nullptr), TRUE);
-    EXPECT_EQ(*v.refs, 0);
+    const struct {
+        const char* what;
+        DWORD reason;
+        int32_t refs;
+        bool foldersHeld;  // the same two copies as after the load; else none
+    } steps[] = {
+        {"thread attach", DLL_THREAD_ATTACH, 1, true},
+        {"thread detach", DLL_THREAD_DETACH, 1, true},
+        {"second attach", DLL_PROCESS_ATTACH, 2, true},
+        {"its detach", DLL_PROCESS_DETACH, 1, true},
+        {"last detach", DLL_PROCESS_DETACH, 0, false},
+        {"detach with nothing to match", DLL_PROCESS_DETACH, 0, false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(dllMain(h, s.reason, nullptr), TRUE);
+        EXPECT_EQ(*v.refs, s.refs);
+        EXPECT_EQ(*v.bindir, s.foldersHeld ? heldBindir : nullptr);
+        EXPECT_EQ(*v.datadir, s.foldersHeld ? heldDatadir : nullptr);
+    }
 
     EXPECT_EQ(dllMain(h, DLL_PROCESS_ATTACH, nullptr), TRUE);
     EXPECT_EQ(*v.refs, 1);

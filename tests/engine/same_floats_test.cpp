@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -79,32 +80,17 @@ struct Mismatch {
     uint32_t expected, actual;
 };
 
-// The first difference between engine and reference over inputs u (as bits).
-// Kept out of line so that the mode set around a call covers all of it.
-template <class Each>
-__attribute__((noinline)) bool compareTurns(const Each& each, Mismatch* m)
-{
-    bool same = true;
-    each([&](uint32_t u) {
-        if (!same)
-            return;
-        float x = floatOf(u);
-        pin(x);
-        const uint32_t s = bitsOf(reference::fast_sin2pi(x)), c = bitsOf(reference::fast_cos2pi(x));
-        const uint32_t ns = bitsOf(fast_sin2pi(x)), nc = bitsOf(fast_cos2pi(x));
-        if (s != ns) {
-            *m = {"fast_sin2pi", u, s, ns};
-            same = false;
-        } else if (c != nc) {
-            *m = {"fast_cos2pi", u, c, nc};
-            same = false;
-        }
-    });
-    return same;
-}
+// One function's bits from the reference and from the engine.
+struct Pair {
+    const char* what;
+    uint32_t expected, actual;
+};
 
-template <class Each>
-__attribute__((noinline)) bool compareOthers(const Each& each, Mismatch* m)
+// The first difference between engine and reference over inputs u (as bits),
+// for the functions that pairsAt(x) compares at x. Kept out of line so that
+// the mode set around a call covers all of it.
+template <class Each, class PairsAt>
+__attribute__((noinline)) bool compare(const Each& each, const PairsAt& pairsAt, Mismatch* m)
 {
     bool same = true;
     each([&](uint32_t u) {
@@ -112,17 +98,7 @@ __attribute__((noinline)) bool compareOthers(const Each& each, Mismatch* m)
             return;
         float x = floatOf(u);
         pin(x);
-        const struct {
-            const char* what;
-            uint32_t expected, actual;
-        } pairs[] = {
-            {"fast_tan", bitsOf(reference::fast_tan(x)), bitsOf(fast_tan(x))},
-            {"fast_rcp", bitsOf(reference::fast_rcp(x)), bitsOf(fast_rcp(x))},
-            {"fast_floor", bitsOf(reference::fast_floor(x)), bitsOf(fast_floor(x))},
-            {"fast_trunc", bitsOf(reference::fast_trunc(x)), bitsOf(fast_trunc(x))},
-            {"fast_min", bitsOf(reference::fast_min(x, 0.75f)), bitsOf(fast_min(x, 0.75f))},
-        };
-        for (const auto& p : pairs)
+        for (const Pair& p : pairsAt(x))
             if (p.expected != p.actual) {
                 *m = {p.what, u, p.expected, p.actual};
                 same = false;
@@ -131,6 +107,24 @@ __attribute__((noinline)) bool compareOthers(const Each& each, Mismatch* m)
     });
     return same;
 }
+
+// The turn functions, which the short way serves.
+const auto turnPairs = [](float x) {
+    return std::array<Pair, 2>{{
+        {"fast_sin2pi", bitsOf(reference::fast_sin2pi(x)), bitsOf(fast_sin2pi(x))},
+        {"fast_cos2pi", bitsOf(reference::fast_cos2pi(x)), bitsOf(fast_cos2pi(x))},
+    }};
+};
+
+const auto otherPairs = [](float x) {
+    return std::array<Pair, 5>{{
+        {"fast_tan", bitsOf(reference::fast_tan(x)), bitsOf(fast_tan(x))},
+        {"fast_rcp", bitsOf(reference::fast_rcp(x)), bitsOf(fast_rcp(x))},
+        {"fast_floor", bitsOf(reference::fast_floor(x)), bitsOf(fast_floor(x))},
+        {"fast_trunc", bitsOf(reference::fast_trunc(x)), bitsOf(fast_trunc(x))},
+        {"fast_min", bitsOf(reference::fast_min(x, 0.75f)), bitsOf(fast_min(x, 0.75f))},
+    }};
+};
 
 // Bits and floats as a message shows them (AssertionResult forgets stream
 // manipulators between its parts).
@@ -230,13 +224,13 @@ TEST(SameFloats, TurnFunctionsOverDenseSweepOfZeroToOne)
     bool same;
     {
         const ModeScope mode(0);
-        same = compareTurns(range(0, 0x3F800000u, denseStride), &m);
+        same = compare(range(0, 0x3F800000u, denseStride), turnPairs, &m);
     }
     EXPECT_TRUE(noMismatch(same, m, 0));
     {
         // The processing call's modes, on a sparser sweep of its own offset.
         const ModeScope mode(flushModes);
-        same = compareTurns(range(5, 0x3F800000u, denseStride * 7), &m);
+        same = compare(range(5, 0x3F800000u, denseStride * 7), turnPairs, &m);
     }
     EXPECT_TRUE(noMismatch(same, m, flushModes));
 }
@@ -248,7 +242,7 @@ TEST(SameFloats, TurnFunctionsAtEveryBoundaryInBothFlushModes)
         bool same;
         {
             const ModeScope mode(modes);
-            same = compareTurns(windows(turnBoundaries()), &m);
+            same = compare(windows(turnBoundaries()), turnPairs, &m);
         }
         EXPECT_TRUE(noMismatch(same, m, modes));
     }
@@ -265,10 +259,10 @@ TEST(SameFloats, OtherApproximationsOverAllBitPatterns)
         bool same;
         {
             const ModeScope mode(modes);
-            same = compareOthers(range(modes ? 1 : 0, halfPi, denseStride * 5 * sparser), &m) &&
-                compareOthers(range(3, 0xFFFFFFFFu, denseStride * 79), &m) &&
-                compareOthers(windows(turnBoundaries()), &m) &&
-                compareOthers(windows({halfPi, 0x7F7FFFFFu}), &m);
+            same = compare(range(modes ? 1 : 0, halfPi, denseStride * 5 * sparser), otherPairs, &m) &&
+                compare(range(3, 0xFFFFFFFFu, denseStride * 79), otherPairs, &m) &&
+                compare(windows(turnBoundaries()), otherPairs, &m) &&
+                compare(windows({halfPi, 0x7F7FFFFFu}), otherPairs, &m);
         }
         EXPECT_TRUE(noMismatch(same, m, modes));
     }

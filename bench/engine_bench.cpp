@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -48,25 +47,6 @@ std::vector<float> noise(size_t n)
         x = (float)(int32_t)s * 0x1p-31f;
     }
     return v;
-}
-
-// Time per item, shown in seconds with an SI prefix (e.g. "3.02ns").
-void timePerItem(benchmark::State& state, double items)
-{
-    state.counters["per_item"] = benchmark::Counter(
-        items * (double)state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["items"] = items;
-}
-
-void BM_bound_chain(benchmark::State& state)
-{
-    const int n = (int)state.range(0);
-    float acc = 1.0f;
-    for (auto _ : state) {
-        threeAddsPerSample(acc, n);
-        benchmark::DoNotOptimize(acc);
-    }
-    timePerItem(state, n);
 }
 
 void BM_process(benchmark::State& state)
@@ -137,47 +117,28 @@ void BM_reset_link(benchmark::State& state)
 }
 
 // Console output as usual, plus the table of ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public FastestRunReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const double ns = run.GetAdjustedRealTime() / run.counters.at("items").value;  // time unit is ns
-            const std::string name = run.run_name.str();
-            auto found = best_.find(name);
-            if (found == best_.end()) {
-                order_.push_back(name);
-                best_[name] = ns;
-            } else if (ns < found->second) {
-                found->second = ns;
-            }
-        }
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto bound = best_.find(boundName);
-        if (bound == best_.end())
+        const double bound = printBound(boundName);
+        if (bound <= 0)
             return;
-        std::printf("\nbound: %.3f ns per sample (3 dependent adds); add %.3f ns, multiply %.3f ns\n\n",
-                    bound->second, addLatencyNs(), mulLatencyNs());
-        std::printf("| benchmark | ns per sample (per call for reset) | x bound |\n|---|---|---|\n");
-        // Registration order, whatever order the runs came in.
-        std::sort(order_.begin(), order_.end(), [](const std::string& a, const std::string& b) {
-            return rank(a) < rank(b) || (rank(a) == rank(b) && a < b);
-        });
-        for (const std::string& name : order_)
-            std::printf("| %s | %.3f | %.3f |\n", name.c_str(), best_[name], best_[name] / bound->second);
+        std::printf("\n| benchmark | ns per sample (per call for reset) | x bound |\n|---|---|---|\n");
+        // Bound first, then the blocks by size, then the rest by name.
+        std::vector<std::string> order;
+        for (const auto& [name, ns] : fastest_)
+            order.push_back(name);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
+        for (const std::string& name : order)
+            std::printf("| %s | %.3f | %.3f |\n", name.c_str(), fastest(name), fastest(name) / bound);
     }
 
     static constexpr const char* boundName = "BM_bound_chain/4096";
 
 private:
-    // Bound first, then the blocks by size, then reset.
     static long rank(const std::string& name)
     {
         if (name == boundName)
@@ -187,14 +148,11 @@ private:
             return std::stol(name.substr(slash + 1));
         return 1L << 40;
     }
-
-    std::vector<std::string> order_;
-    std::map<std::string, double> best_;
 };
 
 }  // namespace
 
-BENCHMARK(BM_bound_chain)->Arg(4096);
+BENCHMARK(boundChain)->Name("BM_bound_chain")->Arg(4096);
 BENCHMARK(BM_process)->Arg(32)->Arg(64)->Arg(128)->Arg(512)->Arg(4096);
 BENCHMARK(BM_reset);
 BENCHMARK(BM_reset_new_cutoff_latency);

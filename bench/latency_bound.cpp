@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -61,3 +62,50 @@ void threeAddsPerSample(float& acc, int samples)
 // Values that stay normal: 1 + tiny steps, and a factor of exactly 1.
 double addLatencyNs() { return bestNsPerOp(addChain, 1.0f, 1e-30f); }
 double mulLatencyNs() { return bestNsPerOp(mulChain, 1.0f, 1.0f); }
+
+void timePerItem(benchmark::State& state, double items)
+{
+    state.counters["per_item"] = benchmark::Counter(
+        items * (double)state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["items"] = items;
+}
+
+void boundChain(benchmark::State& state)
+{
+    const int n = (int)state.range(0);
+    float acc = 1.0f;
+    for (auto _ : state) {
+        threeAddsPerSample(acc, n);
+        benchmark::DoNotOptimize(acc);
+    }
+    timePerItem(state, n);
+}
+
+void FastestRunReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            continue;
+        const double ns = run.GetAdjustedRealTime() / run.counters.at("items").value;  // time unit is ns
+        const std::string name = run.run_name.str();
+        auto found = fastest_.find(name);
+        if (found == fastest_.end() || ns < found->second)
+            fastest_[name] = ns;
+    }
+}
+
+double FastestRunReporter::fastest(const std::string& name) const
+{
+    auto found = fastest_.find(name);
+    return found == fastest_.end() ? -1.0 : found->second;
+}
+
+double FastestRunReporter::printBound(const std::string& boundName) const
+{
+    const double bound = fastest(boundName);
+    if (bound > 0)
+        std::printf("\nbound: %.3f ns per sample (3 dependent adds); add %.3f ns, multiply %.3f ns\n", bound,
+                    addLatencyNs(), mulLatencyNs());
+    return bound;
+}

@@ -12,9 +12,43 @@
 // chain: the store, the load and both products with x run beside it.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
 // Nanoseconds per dependent single-precision add (best of several runs).
 double addLatencyNs();
 // Nanoseconds per dependent single-precision multiply.
 double mulLatencyNs();
 // Runs `samples` times a chain of three dependent adds on acc.
 void threeAddsPerSample(float& acc, int samples);
+
+// What both benchmark programs share to give their figures against the
+// bound, timed in the same run.
+
+// Counts the items (samples, or calls) of one iteration: shown as time per
+// item with an SI prefix (e.g. "3.02ns"), and what the reporter divides by.
+void timePerItem(benchmark::State& state, double items);
+
+// The bound as a benchmark: three dependent adds on each of state.range(0)
+// samples per iteration.
+void boundChain(benchmark::State& state);
+
+// Console output as usual, keeping the fastest repetition of each run (the
+// one least disturbed by other load) in ns per item for the tables that a
+// program prints in its Finalize.
+class FastestRunReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+
+protected:
+    // ns per item of the fastest repetition of the run, or -1 without one.
+    double fastest(const std::string& name) const;
+    // Prints the bound's line (the run boundName, and the add and multiply
+    // latencies) and gives the bound, or -1 when it was not run.
+    double printBound(const std::string& boundName) const;
+
+    std::map<std::string, double> fastest_;  // by run name
+};

@@ -28,7 +28,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -79,25 +78,6 @@ std::vector<float> noise(size_t n)
         x = (float)((s >> 8) * (1.0 / 8388608.0) - 1.0);
     }
     return v;
-}
-
-// Time per sample, shown in seconds with an SI prefix (e.g. "3.02ns").
-void timePerSample(benchmark::State& state, double samples)
-{
-    state.counters["per_sample"] = benchmark::Counter(
-        samples * (double)state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["samples"] = samples;
-}
-
-void boundChain(benchmark::State& state)
-{
-    const int n = (int)state.range(0);
-    float acc = 1.0f;
-    for (auto _ : state) {
-        threeAddsPerSample(acc, n);
-        benchmark::DoNotOptimize(acc);
-    }
-    timePerSample(state, n);
 }
 
 enum Changes { noChange, cutoffEveryBlock, allEveryBlock };
@@ -215,7 +195,7 @@ void processBlocks(benchmark::State& state, const std::string& path, Changes c, 
     if (saver)
         state.counters["saves_per_block"] =
             (double)(saver->saves() - savesBefore) / (double)state.iterations();
-    timePerSample(state, n);
+    timePerItem(state, n);
 }
 
 void getState(benchmark::State& state, const std::string& path)
@@ -228,16 +208,16 @@ void getState(benchmark::State& state, const std::string& path)
         s.setPosition(0);
         p.component->vtbl->getState(p.component.get(), s.stream());
     }
-    timePerSample(state, 1);
+    timePerItem(state, 1);
 }
 
 void setState(benchmark::State& state, const std::string& path)
 {
     Loaded p(path);
-    testhost::MemoryStream s(std::vector<uint8_t>{0, 0, 0x7A, 0x44, 0, 0, 0x80, 0x3F, 0, 0, 0, 0});
+    testhost::MemoryStream s(published::defaultState);
     for (auto _ : state)
         p.component->vtbl->setState(p.component.get(), s.stream());
-    timePerSample(state, 1);
+    timePerItem(state, 1);
 }
 
 const int blockSizes[] = {32, 64, 512, 4096};
@@ -251,35 +231,19 @@ std::string processName(const std::string& label, Changes c, bool hostFlushes, b
 
 // Console output as usual, then per module a table of ns per sample and
 // of ratios to the bound, each from the fastest repetition.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public FastestRunReporter {
 public:
     explicit RatioReporter(std::vector<std::string> labels)
         : labels_(std::move(labels))
     {
     }
 
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const double ns = run.GetAdjustedRealTime() / run.counters.at("samples").value;  // unit: ns
-            const std::string name = run.run_name.str();
-            auto found = best_.find(name);
-            if (found == best_.end() || ns < found->second)
-                best_[name] = ns;
-        }
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const double bound = value(boundName);
+        const double bound = printBound(boundName);
         if (bound <= 0)
             return;
-        std::printf("\nbound: %.3f ns per sample (3 dependent adds); add %.3f ns, multiply %.3f ns\n", bound,
-                    addLatencyNs(), mulLatencyNs());
         for (const std::string& label : labels_) {
             std::printf("\n%s: ns per sample (x bound)\n\n| case | host FTZ/DAZ |", label.c_str());
             for (int n : blockSizes)
@@ -292,30 +256,23 @@ public:
                 for (Changes c : {noChange, cutoffEveryBlock, allEveryBlock})
                     for (bool flushes : {false, true}) {
                         const std::string name = processName(label, c, flushes, saving);
-                        if (value(name + "/" + std::to_string(blockSizes[0])) < 0)
+                        if (fastest(name + "/" + std::to_string(blockSizes[0])) < 0)
                             continue;
                         std::printf("| %s%s | %s |", changesNames[c],
                                     saving ? ", getState looping beside" : "", flushes ? "on" : "off");
                         for (int n : blockSizes) {
-                            const double ns = value(name + "/" + std::to_string(n));
+                            const double ns = fastest(name + "/" + std::to_string(n));
                             std::printf(" %.3f (%.3f) |", ns, ns / bound);
                         }
                         std::printf("\n");
                     }
-            std::printf("\ngetState %.1f ns, setState %.1f ns per call\n", value(label + "/get_state"),
-                        value(label + "/set_state"));
+            std::printf("\ngetState %.1f ns, setState %.1f ns per call\n", fastest(label + "/get_state"),
+                        fastest(label + "/set_state"));
         }
     }
 
 private:
-    double value(const std::string& name) const
-    {
-        auto found = best_.find(name);
-        return found == best_.end() ? -1.0 : found->second;
-    }
-
     std::vector<std::string> labels_;
-    std::map<std::string, double> best_;
 };
 
 }  // namespace

@@ -14,10 +14,10 @@
 //   runs on the first core given, the saving thread on the second; with one
 //   core only, the cases with a saving thread are skipped)
 //
-// By default the fx module of this build is measured. Each argument
-// --module=LABEL=PATH adds a module file under that label (for instance a
-// copy of an earlier build), measured in the same run, so that two versions
-// are compared under the same load.
+// By default the fx module of this build is measured. Arguments
+// --module=LABEL=PATH measure those module files instead, each under its
+// label (for instance this build's and a copy of an earlier one's), in the
+// same run, so that versions are compared under the same load.
 //
 // The latency bound of the filter recursion (see latency_bound.h) is timed
 // in the same run; after the usual output, tables give ns per sample of the

@@ -25,6 +25,7 @@ TEST_P(State, DefaultsAfterInitialize)
     MemoryStream s;
     ASSERT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultOk);
     EXPECT_EQ(s.data(), published::defaultState);
+    EXPECT_EQ(s.writes, 1) << "the host's stream gets the 12 bytes in one write";
     EXPECT_EQ(s.addRefs - s.releases, 0);
 }
 

@@ -3,14 +3,14 @@
 
 #include <cstring>
 
+#include "text.h"
+
 namespace testhost {
 
 namespace {
 using EntryFn = bool (*)(void*);
 using ExitFn = bool (*)();
 using FactoryFn = IPluginFactory3* (*)();
-
-std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 }  // namespace
 
 Module::Module(const std::string& path, bool enterNow, EntryNames names)

@@ -1,5 +1,7 @@
-// UTF-16 and identifier text helpers.
+// UTF-16, field and identifier text helpers.
 #include "text.h"
+
+#include <string.h>
 
 namespace testhost {
 
@@ -53,6 +55,8 @@ std::string utf8(const char16_t* s, size_t max)
     }
     return out;
 }
+
+std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 std::string hex(const char* bytes16)
 {

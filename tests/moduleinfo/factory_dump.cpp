@@ -4,16 +4,13 @@
 //   class CID CARDINALITY CATEGORY NAME CLASSFLAGS SUBCATEGORIES VENDOR
 //         VERSION SDKVERSION NAME_W VENDOR_W VERSION_W SDKVERSION_W
 #include <stdio.h>
-#include <string.h>
 
 #include <string>
 
 #include "module.h"
 #include "text.h"
 
-namespace {
-std::string field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
-}  // namespace
+using testhost::fieldText;
 
 int main(int argc, char** argv)
 {
@@ -28,8 +25,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "factory_dump: no factory in %s %s\n", argv[1], module.error().c_str());
         return 1;
     }
-    printf("factory\t%s\t%s\t%s\t%d\n", field(info.vendor, sizeof info.vendor).c_str(),
-           field(info.url, sizeof info.url).c_str(), field(info.email, sizeof info.email).c_str(),
+    printf("factory\t%s\t%s\t%s\t%d\n", fieldText(info.vendor, sizeof info.vendor).c_str(),
+           fieldText(info.url, sizeof info.url).c_str(), fieldText(info.email, sizeof info.email).c_str(),
            (int)info.flags);
     for (int32 i = 0; i < f->vtbl->countClasses(f); i++) {
         PClassInfo2 c{};
@@ -40,11 +37,11 @@ int main(int argc, char** argv)
             return 1;
         }
         printf("class\t%s\t%d\t%s\t%s\t%u\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", testhost::hex(c.cid).c_str(),
-               (int)c.cardinality, field(c.category, sizeof c.category).c_str(),
-               field(c.name, sizeof c.name).c_str(), (unsigned)c.classFlags,
-               field(c.subCategories, sizeof c.subCategories).c_str(),
-               field(c.vendor, sizeof c.vendor).c_str(), field(c.version, sizeof c.version).c_str(),
-               field(c.sdkVersion, sizeof c.sdkVersion).c_str(), testhost::utf8(w.name, 64).c_str(),
+               (int)c.cardinality, fieldText(c.category, sizeof c.category).c_str(),
+               fieldText(c.name, sizeof c.name).c_str(), (unsigned)c.classFlags,
+               fieldText(c.subCategories, sizeof c.subCategories).c_str(),
+               fieldText(c.vendor, sizeof c.vendor).c_str(), fieldText(c.version, sizeof c.version).c_str(),
+               fieldText(c.sdkVersion, sizeof c.sdkVersion).c_str(), testhost::utf8(w.name, 64).c_str(),
                testhost::utf8(w.vendor, 64).c_str(), testhost::utf8(w.version, 64).c_str(),
                testhost::utf8(w.sdkVersion, 64).c_str());
     }

@@ -3,15 +3,13 @@
 // without a vendor of its own shows the factory's, as hosts list it.
 #include "module_description.h"
 
-#include <string.h>
-
 #include "text.h"
 
 namespace moduleinfo {
 
-namespace {
+using testhost::fieldText;
 
-std::string field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+namespace {
 
 // The identifier's four 32-bit words in upper-case hex: the same text on
 // every system, as hosts read it back. Windows keeps the bytes in COM
@@ -62,9 +60,9 @@ bool describe(const testhost::Module& module, const std::string& name, ModuleDes
         return false;
     }
     out->name = name;
-    out->vendor = field(info.vendor, sizeof info.vendor);
-    out->url = field(info.url, sizeof info.url);
-    out->email = field(info.email, sizeof info.email);
+    out->vendor = fieldText(info.vendor, sizeof info.vendor);
+    out->url = fieldText(info.url, sizeof info.url);
+    out->email = fieldText(info.email, sizeof info.email);
     out->factoryFlags = info.flags;
     const bool unicode = (info.flags & kUnicode) != 0;
 
@@ -77,14 +75,14 @@ bool describe(const testhost::Module& module, const std::string& name, ModuleDes
         }
         ClassDescription d;
         d.cid = cidText(c.cid);
-        d.category = field(c.category, sizeof c.category);
+        d.category = fieldText(c.category, sizeof c.category);
         d.classFlags = c.classFlags;
         d.cardinality = c.cardinality;
-        d.subCategories = splitAtBars(field(c.subCategories, sizeof c.subCategories));
-        d.name = field(c.name, sizeof c.name);
-        d.vendor = field(c.vendor, sizeof c.vendor);
-        d.version = field(c.version, sizeof c.version);
-        d.sdkVersion = field(c.sdkVersion, sizeof c.sdkVersion);
+        d.subCategories = splitAtBars(fieldText(c.subCategories, sizeof c.subCategories));
+        d.name = fieldText(c.name, sizeof c.name);
+        d.vendor = fieldText(c.vendor, sizeof c.vendor);
+        d.version = fieldText(c.version, sizeof c.version);
+        d.sdkVersion = fieldText(c.sdkVersion, sizeof c.sdkVersion);
         if (unicode) {
             PClassInfoW w{};
             if (f->vtbl->getClassInfoUnicode(f, i, &w) != kResultOk) {

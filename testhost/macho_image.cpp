@@ -143,7 +143,6 @@ struct MachOImage {
     std::string path;
     std::vector<uint8_t> file;
     std::vector<Segment> segments;
-    std::vector<std::string> dylibs;
     Span rebase, bind, weakBind, lazyBind, exports;
     uint32_t symoff = 0, nsyms = 0, stroff = 0, strsize = 0;
     bool haveDyldInfo = false, haveSymtab = false;
@@ -268,7 +267,6 @@ bool parseDylib(MachOImage& m, const uint8_t* c, uint32_t size, std::string* err
     std::string name((const char*)c + nameOffset, strnlen((const char*)c + nameOffset, size - nameOffset));
     if (name != libSystem)
         return fail(error, m.path, "loads " + name + "; this loader stands in for " + libSystem + " only");
-    m.dylibs.push_back(name);
     return true;
 }
 

@@ -38,6 +38,11 @@ ExternalProject_Add(macos_modules
   BUILD_BYPRODUCTS ${byproducts}
   INSTALL_COMMAND "")
 
+# Each bundle's Contents/Resources/moduleinfo.json is written as the
+# native macOS build writes it, here with iir1_moduleinfo reading the
+# module through the Mach-O loader (the test host of this build loads
+# Mach-O files).
+include(${CMAKE_CURRENT_LIST_DIR}/module_info.cmake)
 foreach(edition fx fxpp)
   set(name kx_example_${edition}_iir1)
   set(bundle ${IIR1_MACOS_BUILD_DIR}/bundles/${name}.vst3)
@@ -46,19 +51,5 @@ foreach(edition fx fxpp)
     IMPORTED_LOCATION ${bundle}/Contents/MacOS/${name}
     IIR1_BUNDLE_DIR ${bundle})
   add_dependencies(${name} macos_modules)
-endforeach()
-
-# Each bundle's Contents/Resources/moduleinfo.json, as the native macOS
-# build writes it: here iir1_moduleinfo reads the module through the
-# Mach-O loader (the test host of this build loads Mach-O files).
-foreach(edition fx fxpp)
-  set(name kx_example_${edition}_iir1)
-  set(bundle ${IIR1_MACOS_BUILD_DIR}/bundles/${name}.vst3)
-  set(json ${bundle}/Contents/Resources/moduleinfo.json)
-  add_custom_command(OUTPUT ${json}
-    COMMAND iir1_moduleinfo ${bundle}/Contents/MacOS/${name} ${name} ${json}
-    DEPENDS macos_modules ${bundle}/Contents/MacOS/${name} iir1_moduleinfo
-    COMMENT "Writing ${name}.vst3/Contents/Resources/moduleinfo.json"
-    VERBATIM)
-  add_custom_target(${name}_moduleinfo ALL DEPENDS ${json})
+  iir1_module_info(${name})
 endforeach()

@@ -6,7 +6,8 @@
 # bundle's install.
 #
 # A cross build that cannot run what it builds (the macOS modules beside
-# a Linux build) writes none here.
+# a Linux build) writes none; the Linux build beside it calls this for the
+# imported targets that stand for those modules (macos_cross_modules.cmake).
 function(iir1_module_info target)
   if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
     return()

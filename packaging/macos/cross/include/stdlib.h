@@ -8,7 +8,6 @@
 IIR1_C_BEGIN
 void* malloc(size_t size);
 void* calloc(size_t count, size_t size);
-void* realloc(void* block, size_t size);
 void free(void* block);
 char* realpath(const char* path, char* resolved);
 IIR1_C_END

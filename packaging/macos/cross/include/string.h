@@ -7,9 +7,7 @@
 
 IIR1_C_BEGIN
 void* memcpy(void* to, const void* from, size_t n);
-void* memmove(void* to, const void* from, size_t n);
 void* memset(void* p, int c, size_t n);
-int memcmp(const void* a, const void* b, size_t n);
 size_t strlen(const char* s);
 char* strrchr(const char* s, int c);
 char* strdup(const char* s);

@@ -80,11 +80,10 @@ def main():
     check(dylibs == [LIBSYSTEM], f"loads {dylibs}, expected only {LIBSYSTEM}")
     versions = [c.get("version") or c.get("minos") for c in commands
                 if c.get("cmd") in ("LC_VERSION_MIN_MACOSX", "LC_BUILD_VERSION")]
-    presets = json.load(open(a.presets))
-    target = {p["name"]: p for p in presets["configurePresets"]}["macos-target"]
-    stated = target["cacheVariables"]["CMAKE_OSX_DEPLOYMENT_TARGET"]
-    native = {p["name"]: p for p in presets["configurePresets"]}["macos"]
-    check("macos-target" in native["inherits"], "the native macos preset does not take the stated minimum version")
+    presets = {p["name"]: p for p in json.load(open(a.presets))["configurePresets"]}
+    stated = presets["macos-target"]["cacheVariables"]["CMAKE_OSX_DEPLOYMENT_TARGET"]
+    check("macos-target" in presets["macos"]["inherits"],
+          "the native macos preset does not take the stated minimum version")
     check(versions == [stated], f"minimum macOS version in the load commands {versions}, stated {stated}")
 
     exports = set()

@@ -686,6 +686,7 @@ void* machoSymbol(const MachOImage* m, const char* name)
         return nullptr;
     const uint8_t* syms = m->file.data() + m->symoff;
     const char* strings = (const char*)m->file.data() + m->stroff;
+    const size_t n = strlen(name);
     for (uint32_t i = 0; i < m->nsyms; i++) {
         const uint8_t* s = syms + i * 16ull;
         uint32_t strx = read32(s);
@@ -694,7 +695,6 @@ void* machoSymbol(const MachOImage* m, const char* name)
         // Defined in a section (N_SECT), not a debugging entry (N_STAB).
         if ((type & 0xE0) || (type & 0x0E) != 0x0E || strx >= m->strsize)
             continue;
-        size_t n = strlen(name);
         if (strnlen(strings + strx, m->strsize - strx) != n || memcmp(strings + strx, name, n) != 0)
             continue;
         if (value < m->lowest || value - m->lowest >= m->mappedSize)

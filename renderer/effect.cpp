@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "process_block.h"
 #include "text.h"
@@ -93,7 +92,7 @@ std::unique_ptr<Effect> Effect::open(const std::string& moduleFile, std::string*
     }
     PFactoryInfo info{};
     if (m.factory()->vtbl->getFactoryInfo(m.factory(), &info) == kResultOk)
-        effect->vendor_ = std::string(info.vendor, strnlen(info.vendor, sizeof info.vendor));
+        effect->vendor_ = testhost::fieldText(info.vendor, sizeof info.vendor);
 
     // The controller describes the parameters; an effect without one simply has none.
     effect->controller_ = m.createController();

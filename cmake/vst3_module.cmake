@@ -1,4 +1,5 @@
 include(${CMAKE_CURRENT_LIST_DIR}/module_info.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/factory_presets.cmake)
 
 # iir1_add_module(edition): the plug-in module kx_example_<edition>_iir1,
 # packaged the way hosts on the target system expect it.
@@ -27,4 +28,5 @@ function(iir1_add_module edition)
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE C)
   iir1_platform_module(${name} ${edition})
   iir1_module_info(${name})
+  iir1_factory_presets(${name})
 endfunction()

@@ -1,15 +1,20 @@
 // Audio files through libsndfile: opening with clear reasons for failure,
-// naming formats, and choosing the output format.
+// standard input and output for "-", naming formats, and choosing the
+// output format.
 #pragma once
 
 #include <sndfile.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "output_file.h"
 
 namespace renderer {
+
+// "-" as a file: standard input to read, standard output to write.
+inline bool isStandardStream(const std::string& path) { return path == "-"; }
 
 struct SoundFile {
     SoundFile() = default;
@@ -23,24 +28,36 @@ struct SoundFile {
     SNDFILE* file = nullptr;
     SF_INFO info{};
     std::string path;
-    OutputFile output;  // where a written file is until it is closed
+    OutputFile output;             // where a written file is until it is closed
+    std::vector<char> memory;      // a file read whole from a pipe
+    long long memoryPosition = 0;  // libsndfile's position in it
 };
 
-// Opens an existing audio file for reading; null with the reason in *error.
+// Opens an existing audio file, or standard input for "-", for reading;
+// null with the reason in *error.
 std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error);
 // Opens path (which may exist) for writing in the format, rate and channel
-// count of info, through a temporary file beside it that takes its place
-// when closed; samples beyond full scale are clipped in integer formats.
+// count of info, through a temporary file beside it (beside the file a
+// symbolic link points to) that takes its place when closed; "-" writes
+// standard output.
 std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO& info, std::string* error);
+
+// The frames a file's header promised, when libsndfile found the file
+// shorter and read only what is there; otherwise info.frames.
+long long declaredFrames(const SoundFile& file);
 
 // "WAV (Microsoft), 32 bit float", from libsndfile's own names.
 std::string formatName(int format);
 // Whether the format stores integers, which clip at full scale.
 bool isIntegerFormat(int format);
 
-// The output's format: the input's, unless out's extension names another
-// container, which then gets the input's encoding if it can hold it, or
-// the first of 24-bit PCM, 16-bit PCM, float and Vorbis that it can.
-int outputFormat(int inputFormat, int channels, int sampleRate, const std::string& outPath);
+// The output's format: the container named by --format (formatArgument,
+// may be empty), else by OUT's extension, else (no extension, or "-") the
+// input's; it gets the input's encoding if it can hold it, or the first of
+// 24-bit PCM, 16-bit PCM, float and Vorbis that it can. False with the
+// reason in *error: an extension or name no writer knows (the known ones
+// listed), or a container that cannot be written to a pipe for "-".
+bool outputFormat(int inputFormat, int channels, int sampleRate, const std::string& outPath,
+                  const std::string& formatArgument, int* format, std::string* error);
 
 }  // namespace renderer

@@ -1,6 +1,6 @@
 // The embedded demo: the test signal rendered with pass-through, a lowpass
-// and a highpass at 1 kHz, three WAV files and one plot of the three
-// responses.
+// and a highpass at 1 kHz, and a lowpass whose cutoff sweeps from 200 Hz
+// to 8 kHz; four WAV files and one plot of the three fixed responses.
 #pragma once
 
 #include <string>
@@ -9,9 +9,10 @@
 
 namespace renderer {
 
-// Writes DIR/passthrough.wav, DIR/lowpass-1kHz.wav, DIR/highpass-1kHz.wav
-// and DIR/responses.{csv,png,svg}, creating DIR if needed. The effect must
-// have our filter's parameters.
-bool runDemo(const Effect& effect, int block, double sampleRate, const std::string& dir, std::string* error);
+// Writes DIR/passthrough.wav, DIR/lowpass-1kHz.wav, DIR/highpass-1kHz.wav,
+// DIR/sweep-lowpass.wav and DIR/responses.{csv,png,svg}, creating DIR if
+// needed; quiet: no summaries. The effect must have our filter's parameters.
+bool runDemo(const Effect& effect, int block, double sampleRate, const std::string& dir, bool quiet,
+             std::string* error);
 
 }  // namespace renderer

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "memory_stream.h"
+#include "preset_file.h"
 #include "process_block.h"
 #include "text.h"
 
@@ -84,6 +86,7 @@ std::unique_ptr<Effect> Effect::open(const std::string& moduleFile, std::string*
         return nullptr;
     }
     effect->name_ = audio->name;
+    effect->classId_ = testhost::presetClassId(audio->cid, false);
     effect->subCategories_ = audio->subCategories;
     if (!hasSubCategory(audio->subCategories, "Fx")) {
         *error = moduleFile + ": \"" + audio->name + "\" is not an effect (its sub-categories are \"" +
@@ -143,15 +146,14 @@ double Effect::toPlain(const Parameter& p, double normalized) const
 
 double Effect::plainValue(const Parameter& p, const std::vector<Setting>& settings) const
 {
-    double normalized = p.defaultNormalized;
+    double normalized = controller_->vtbl->getParamNormalized(controller_.get(), p.id);
     for (const Setting& s : settings)
         if (s.id == p.id)
             normalized = s.normalized;
     return toPlain(p, normalized);
 }
 
-std::unique_ptr<EffectInstance> Effect::instantiate(double sampleRate, int maxBlock,
-                                                    const std::vector<Setting>& settings,
+std::unique_ptr<EffectInstance> Effect::instantiate(double sampleRate, int maxBlock, const Controls& controls,
                                                     std::string* error) const
 {
     std::unique_ptr<EffectInstance> instance(new EffectInstance());
@@ -185,10 +187,55 @@ std::unique_ptr<EffectInstance> Effect::instantiate(double sampleRate, int maxBl
         *error = module_.path() + ": \"" + name_ + "\" " + why;
         return nullptr;
     }
-    for (const Setting& s : settings)
-        instance->firstChanges_.add(s.id, {{0, s.normalized}});
-    instance->pendingChanges_ = !settings.empty();
+    if (!controls.state.empty()) {
+        testhost::MemoryStream stream(controls.state);
+        if (component->vtbl->setState(component, stream.stream()) != kResultOk) {
+            *error = module_.path() + ": \"" + name_ + "\" refused the preset's component state";
+            return nullptr;
+        }
+    }
+    instance->sampleRate_ = sampleRate;
+    instance->firstSettings_ = controls.settings;
+    instance->lanes_ = controls.lanes;
     return instance;
+}
+
+bool Effect::loadState(const std::vector<uint8_t>& state, std::string* error)
+{
+    std::unique_ptr<EffectInstance> probe = instantiate(48000, 64, {state, {}, {}}, error);
+    if (!probe)
+        return false;
+    if (controller_) {
+        testhost::MemoryStream stream(state);
+        if (controller_->vtbl->setComponentState(controller_.get(), stream.stream()) != kResultOk) {
+            *error = "the controller of \"" + name_ + "\" refused the component state";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Effect::saveState(const Controls& controls, std::vector<uint8_t>* state, bool* hasControllerState,
+                       std::vector<uint8_t>* controllerState, std::string* error) const
+{
+    constexpr int block = 64;
+    std::unique_ptr<EffectInstance> instance = instantiate(48000, block, controls, error);
+    if (!instance)
+        return false;
+    float silence[block] = {};
+    if (!instance->process(silence, block, error))
+        return false;
+    testhost::MemoryStream stream;
+    IComponent* component = instance->component_.get();
+    if (component->vtbl->getState(component, stream.stream()) != kResultOk) {
+        *error = "\"" + name_ + "\" gave no component state (getState failed)";
+        return false;
+    }
+    *state = stream.data();
+    testhost::MemoryStream own;
+    *hasControllerState = controller_ && controller_->vtbl->getState(controller_.get(), own.stream()) == kResultOk;
+    *controllerState = own.data();
+    return true;
 }
 
 EffectInstance::~EffectInstance()
@@ -202,10 +249,15 @@ bool EffectInstance::process(float* samples, size_t n, std::string* error)
 {
     for (size_t done = 0; done < n;) {
         const int32 block = (int32)std::min<size_t>(maxBlock_, n - done);
-        IParameterChanges* changes = pendingChanges_ ? firstChanges_.changes() : nullptr;
-        pendingChanges_ = false;
-        if (testhost::processBlock(processor_.get(), samples + done, samples + done, block, changes) !=
-            kResultOk) {
+        testhost::ParameterChanges changes;
+        if (frame_ == 0)
+            for (const Setting& s : firstSettings_)
+                changes.add(s.id, {{0, s.normalized}});
+        for (const Lane& lane : lanes_)
+            changes.add(lane.id, blockPoints(lane, sampleRate_, frame_, block));
+        frame_ += block;
+        if (testhost::processBlock(processor_.get(), samples + done, samples + done, block,
+                                   changes.size() ? changes.changes() : nullptr) != kResultOk) {
             *error = effect_->moduleFile() + ": process did not return kResultOk";
             return false;
         }

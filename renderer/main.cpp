@@ -10,6 +10,8 @@
 #include "output_file.h"
 #include "plot.h"
 #include "plugin_locator.h"
+#include "presets.h"
+#include "product_version.h"
 #include "render_file.h"
 #include "response.h"
 #include "settings.h"
@@ -40,6 +42,10 @@ void printParameters(const Effect& effect)
     for (const Parameter& p : effect.parameters())
         std::printf("%-22s %-12s %-22s %-10s %s\n", p.title.c_str(), p.shortTitle.c_str(),
                     rangeText(p).c_str(), plainText(p.defaultPlain).c_str(), p.units.c_str());
+    const std::vector<std::string> presets = presetNames(effect);
+    std::printf("presets:%s\n", presets.empty() ? " none in the preset folders" : "");
+    for (const std::string& name : presets)
+        std::printf("  %s\n", name.c_str());
 }
 
 // "Cutoff 1000 Hz, Input coefficient 0, Lowpass coefficient 1"
@@ -54,16 +60,17 @@ std::string settingsText(const Effect& effect, const std::vector<Setting>& setti
     return s;
 }
 
-bool measureAndPlot(const Effect& effect, const std::vector<Setting>& settings, double rate, int block,
-                    const std::string& plotArgument, std::string* error)
+bool measureAndPlot(const Effect& effect, const Controls& controls, double rate, int block,
+                    const std::string& plotArgument, bool quiet, std::string* error)
 {
     Plot plot;
     plot.sampleRate = rate;
     plot.frequencies = responseFrequencies(rate);
+    const std::vector<Setting>& settings = controls.settings;
     plot.title = effect.name() + " at " + plainText(rate / 1000) + " kHz: " + settingsText(effect, settings);
     PlotCurve curve;
     curve.label = "measured";
-    if (!measureResponse(effect, settings, rate, block, plot.frequencies, &curve.measured, error))
+    if (!measureResponse(effect, controls, rate, block, plot.frequencies, &curve.measured, error))
         return false;
     FilterValues values;
     if (filterValues(effect, settings, &values)) {
@@ -74,8 +81,31 @@ bool measureAndPlot(const Effect& effect, const std::vector<Setting>& settings, 
     const std::string stem = plotStem(plotArgument);
     if (!writePlot(plot, stem, error))
         return false;
-    std::printf("response at %g Hz: %s.png, %s.svg, %s.csv\n", rate, stem.c_str(), stem.c_str(),
-                stem.c_str());
+    if (!quiet)
+        std::printf("response at %g Hz: %s.png, %s.svg, %s.csv\n", rate, stem.c_str(), stem.c_str(),
+                    stem.c_str());
+    return true;
+}
+
+// The automation lanes, each parameter once and not also given by --set.
+bool resolveLanes(const Effect& effect, const Options& options, const std::vector<Setting>& settings,
+                  std::vector<Lane>* lanes, std::string* error)
+{
+    for (const std::string& text : options.automate) {
+        Lane lane;
+        if (!parseLane(effect, text, &lane, error))
+            return false;
+        bool twice = false;
+        for (const Setting& s : settings)
+            twice |= s.id == lane.id;
+        for (const Lane& l : *lanes)
+            twice |= l.id == lane.id;
+        if (twice) {
+            *error = "--automate " + text + ": that parameter is already given by --set or another --automate";
+            return false;
+        }
+        lanes->push_back(std::move(lane));
+    }
     return true;
 }
 
@@ -85,12 +115,14 @@ int main(int argc, char** argv)
 {
     Options options;
     std::string error;
-    if (!parseOptions(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "iir1-render: %s\n%s", error.c_str(), usageText);
-        return badUsage;
-    }
+    if (!parseOptions(argc, argv, &options, &error))
+        return fail(error + " (try 'iir1-render --help')", badUsage);
     if (options.help) {
         std::fputs(usageText, stdout);
+        return done;
+    }
+    if (options.version) {
+        std::printf("iir1-render %s\n", PRODUCT_VERSION);
         return done;
     }
     removeTemporaryFilesOnSignals();
@@ -105,23 +137,44 @@ int main(int argc, char** argv)
         printParameters(*effect);
         return done;
     }
-    std::vector<Setting> settings;
-    if (!resolveSettings(*effect, options.sets, &settings, &error))
+    Controls controls;
+    if (!options.preset.empty() &&
+        (!readPreset(*effect, options.preset, &controls.state, &error) || !effect->loadState(controls.state, &error)))
+        return fail(error);
+    if (!resolveSettings(*effect, options.sets, &controls.settings, &error) ||
+        !resolveLanes(*effect, options, controls.settings, &controls.lanes, &error))
         return fail(error, badUsage);
     if (!options.demo.empty())
-        return runDemo(*effect, options.block, options.rate, options.demo, &error) ? done : fail(error);
+        return runDemo(*effect, options.block, options.rate, options.demo, options.quiet, &error) ? done
+                                                                                                    : fail(error);
+    if (!options.savePreset.empty()) {
+        if (!writePreset(*effect, controls, options.savePreset, &error))
+            return fail(error);
+        if (!options.quiet)
+            std::printf("preset: %s (%s)\n", options.savePreset.c_str(), settingsText(*effect, controls.settings).c_str());
+    }
 
     double rate = options.rate;
     if (!options.files.empty()) {
+        RenderSetup setup;
+        setup.controls = controls;
+        setup.block = options.block;
+        setup.dither = options.dither;
+        setup.inPlace = options.inPlace;
+        setup.quiet = options.quiet;
+        setup.format = options.format;
         RenderReport report;
-        if (!renderFile(*effect, settings, options.block, options.files[0], options.files[1], &report,
-                        &error))
+        const std::string& in = options.files[0];
+        const std::string& out = options.files[1];
+        if (!renderFile(*effect, setup, in, out, &report, &error))
             return fail(error);
-        printSummary(options.files[0], options.files[1], report);
+        if (!options.quiet)
+            printSummary(out == "-" ? stderr : stdout, in == "-" ? "standard input" : in,
+                         out == "-" ? "standard output" : out, report);
         rate = report.sampleRate;
     }
     if (!options.response.empty() &&
-        !measureAndPlot(*effect, settings, rate, options.block, options.response, &error))
+        !measureAndPlot(*effect, controls, rate, options.block, options.response, options.quiet, &error))
         return fail(error);
     return done;
 }

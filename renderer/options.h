@@ -7,15 +7,23 @@
 namespace renderer {
 
 struct Options {
-    std::string plugin;             // --plugin; empty: our fx edition from the host folders
-    std::vector<std::string> sets;  // --set NAME=VALUE, as typed
-    int block = 512;                // --block: samples per process call
-    double rate = 48000;            // --rate: for --response without files and --demo
+    std::string plugin;                 // --plugin; empty: our fx edition from the host folders
+    std::vector<std::string> sets;      // --set NAME=VALUE, as typed
+    std::vector<std::string> automate;  // --automate NAME=TIME:VALUE,..., as typed
+    std::string preset;                 // --preset NAME|FILE
+    std::string savePreset;             // --save-preset FILE
+    int block = 512;                    // --block: samples per process call
+    double rate = 48000;                // --rate: for --response without files and --demo
     bool rateGiven = false;
-    bool list = false;               // --list
-    bool help = false;               // --help
-    std::string response;            // --response PLOT
-    std::string demo;                // --demo DIR
+    bool list = false;     // --list
+    bool help = false;     // --help
+    bool version = false;  // --version
+    bool quiet = false;    // -q, --quiet
+    bool inPlace = false;  // --in-place
+    bool dither = false;   // --dither
+    std::string format;    // --format NAME
+    std::string response;  // --response PLOT
+    std::string demo;      // --demo DIR
     std::vector<std::string> files;  // IN OUT
 };
 

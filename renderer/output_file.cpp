@@ -38,22 +38,44 @@ void untrack(int slot)
         pendingUsed[slot] = 0;
 }
 
+void say(const char* text) { (void)!write(STDERR_FILENO, text, std::strlen(text)); }
+
 void onSignal(int sig)
 {
     for (int i = 0; i < slots; i++)
         if (pendingUsed[i])
             unlink(pendingPaths[i]);
+    say(sig == SIGINT ? "\niir1-render: interrupted (SIGINT)" : sig == SIGTERM ? "iir1-render: terminated (SIGTERM)"
+                                                                            : "iir1-render: hung up (SIGHUP)");
+    say("; an existing output file is left as it was\n");
     signal(sig, SIG_DFL);
     raise(sig);
+}
+
+// The file a chain of symbolic links ends at (the path itself if it is
+// none), so that the render replaces the file and keeps the links.
+std::string throughLinks(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    fs::path p(path);
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); hops++) {
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec)
+            break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p.string();
 }
 
 }  // namespace
 
 OutputFile::~OutputFile() { discard(); }
 
-bool OutputFile::create(const std::string& target, std::string* error)
+bool OutputFile::create(const std::string& named, std::string* error)
 {
     namespace fs = std::filesystem;
+    const std::string target = throughLinks(named);
     std::error_code ec;
     if (fs::is_directory(target, ec)) {
         *error = "cannot write " + target + ": it is a folder";

@@ -14,11 +14,12 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates the empty temporary file beside target, with the target's
-    // permissions if it exists. False with the reason in *error.
+    // Creates the empty temporary file beside target (beside the file it
+    // leads to if it is a symbolic link), with the target's permissions if
+    // it exists. False with the reason in *error.
     bool create(const std::string& target, std::string* error);
     const std::string& tempPath() const { return temp_; }
-    const std::string& target() const { return target_; }
+    const std::string& target() const { return target_; }  // the links followed
     // Renames the temporary file over the target.
     bool commit(std::string* error);
     // Removes the temporary file now.
@@ -30,7 +31,8 @@ private:
 };
 
 // On SIGINT, SIGTERM and SIGHUP: remove the temporary file being written,
-// then end by the same signal.
+// say so in one line, then end by the same signal (status 128 + its number
+// in the shell).
 void removeTemporaryFilesOnSignals();
 
 }  // namespace renderer

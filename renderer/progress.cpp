@@ -8,10 +8,10 @@
 
 namespace renderer {
 
-Progress::Progress(int64_t totalFrames, double sampleRate)
+Progress::Progress(int64_t totalFrames, double sampleRate, bool enabled)
     : total_(totalFrames)
     , rate_(sampleRate)
-    , enabled_(isatty(STDERR_FILENO) == 1)
+    , enabled_(enabled && isatty(STDERR_FILENO) == 1)
     , start_(Clock::now())
     , lastDraw_(start_)
 {

@@ -11,7 +11,8 @@ namespace renderer {
 class Progress {
 public:
     // total: frames expected (0 or less when the length is unknown).
-    Progress(int64_t totalFrames, double sampleRate);
+    // enabled: false keeps it quiet even on a terminal (--quiet).
+    Progress(int64_t totalFrames, double sampleRate, bool enabled = true);
     ~Progress();
     void update(int64_t doneFrames);
     // Clears the bar's line.

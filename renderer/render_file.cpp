@@ -1,21 +1,44 @@
 // Streaming a file through the rack, a block at a time.
 #include "render_file.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 #include "audio_file.h"
 #include "progress.h"
+#include "quantizer.h"
 
 namespace renderer {
 
+namespace {
+
+// Whether OUT names the file IN is (through any link or path form).
+bool sameFile(const std::string& in, const std::string& out)
+{
+    struct stat a, b;
+    return !isStandardStream(in) && !isStandardStream(out) && stat(in.c_str(), &a) == 0 &&
+        stat(out.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string seconds(long long frames, double rate)
+{
+    char s[32];
+    std::snprintf(s, sizeof s, "%.3f s", frames / rate);
+    return s;
+}
+
+}  // namespace
+
+void warn(const std::string& what) { std::fprintf(stderr, "iir1-render: warning: %s\n", what.c_str()); }
+
 std::unique_ptr<ChannelRack> ChannelRack::create(const Effect& effect, int channels, double rate, int block,
-                                                 const std::vector<Setting>& settings, std::string* error)
+                                                 const Controls& controls, std::string* error)
 {
     std::unique_ptr<ChannelRack> rack(new ChannelRack());
     for (int c = 0; c < channels; c++) {
-        std::unique_ptr<EffectInstance> instance = effect.instantiate(rate, block, settings, error);
+        std::unique_ptr<EffectInstance> instance = effect.instantiate(rate, block, controls, error);
         if (!instance)
             return nullptr;
         rack->instances_.push_back(std::move(instance));
@@ -38,7 +61,7 @@ bool ChannelRack::process(float* interleaved, int frames, std::string* error)
     return true;
 }
 
-void printSummary(const std::string& from, const std::string& to, const RenderReport& r)
+void printSummary(FILE* to, const std::string& from, const std::string& into, const RenderReport& r)
 {
     char inPeak[32], inRms[32], outPeak[32], outRms[32];
     Levels::format(r.input.peak(), inPeak, sizeof inPeak);
@@ -46,34 +69,36 @@ void printSummary(const std::string& from, const std::string& to, const RenderRe
     Levels::format(r.output.peak(), outPeak, sizeof outPeak);
     Levels::format(r.output.rms(), outRms, sizeof outRms);
     const double duration = r.frames / r.sampleRate;
-    std::printf("%s -> %s\n", from.c_str(), to.c_str());
-    std::printf("  %s, %d channel%s, %g Hz, %.3f s\n", r.format.c_str(), r.channels,
-                r.channels == 1 ? "" : "s", r.sampleRate, duration);
-    std::printf("  input:  peak %s, RMS %s\n", inPeak, inRms);
-    std::printf("  output: peak %s, RMS %s\n", outPeak, outRms);
-    if (r.clipped)
-        std::printf("  %lld output samples beyond full scale were clipped\n", (long long)r.clipped);
+    std::fprintf(to, "%s -> %s\n", from.c_str(), into.c_str());
+    std::fprintf(to, "  %s, %d channel%s, %g Hz, %.3f s\n", r.format.c_str(), r.channels,
+                 r.channels == 1 ? "" : "s", r.sampleRate, duration);
+    std::fprintf(to, "  input:  peak %s, RMS %s\n", inPeak, inRms);
+    std::fprintf(to, "  output: peak %s, RMS %s\n", outPeak, outRms);
     if (r.seconds > 0)
-        std::printf("  took %.3f s, %.0fx real time\n", r.seconds, duration / r.seconds);
+        std::fprintf(to, "  took %.3f s, %.0fx real time\n", r.seconds, duration / r.seconds);
     else
-        std::printf("  took under a microsecond\n");
+        std::fprintf(to, "  took under a microsecond\n");
 }
 
-bool renderFile(const Effect& effect, const std::vector<Setting>& settings, int block, const std::string& in,
-                const std::string& out, RenderReport* report, std::string* error)
+bool renderFile(const Effect& effect, const RenderSetup& setup, const std::string& in, const std::string& out,
+                RenderReport* report, std::string* error)
 {
     const auto start = std::chrono::steady_clock::now();
+    if (!setup.inPlace && sameFile(in, out)) {
+        *error = "the output " + out + " is the input file: give another output, or --in-place to replace it";
+        return false;
+    }
     std::unique_ptr<SoundFile> source = openForReading(in, error);
     if (!source)
         return false;
     const SF_INFO& info = source->info;
+    SF_INFO outInfo = info;
+    if (!outputFormat(info.format, info.channels, info.samplerate, out, setup.format, &outInfo.format, error))
+        return false;
     std::unique_ptr<ChannelRack> rack =
-        ChannelRack::create(effect, info.channels, info.samplerate, block, settings, error);
+        ChannelRack::create(effect, info.channels, info.samplerate, setup.block, setup.controls, error);
     if (!rack)
         return false;
-
-    SF_INFO outInfo = info;
-    outInfo.format = outputFormat(info.format, info.channels, info.samplerate, out);
     std::unique_ptr<SoundFile> sink = openForWriting(out, outInfo, error);
     if (!sink)
         return false;
@@ -81,35 +106,67 @@ bool renderFile(const Effect& effect, const std::vector<Setting>& settings, int 
     report->channels = info.channels;
     report->sampleRate = info.samplerate;
     report->format = formatName(outInfo.format);
+    // Integer encodings: rounded (and dithered) and clipped here. Others
+    // that hold integers (companded, ADPCM): clipped here, encoded by
+    // libsndfile. Float: as it is.
+    const int bits = integerBits(outInfo.format);
     const bool clips = isIntegerFormat(outInfo.format);
-    std::vector<float> buffer((size_t)block * info.channels);
-    Progress progress(info.frames, info.samplerate);
+    if (setup.dither && !bits)
+        warn("--dither applies to PCM output only; " + report->format + " is written without it");
+    Quantizer quantizer(bits ? bits : 16, setup.dither);
+    const size_t blockSamples = (size_t)setup.block * info.channels;
+    std::vector<float> buffer(blockSamples);
+    std::vector<int32_t> integers(bits ? blockSamples : 0);
+    const bool lengthKnown = info.frames > 0 && info.frames != SF_COUNT_MAX;
+    Progress progress(lengthKnown ? info.frames : 0, info.samplerate, !setup.quiet);
     for (;;) {
-        const sf_count_t got = sf_readf_float(source->file, buffer.data(), block);
+        const sf_count_t got = sf_readf_float(source->file, buffer.data(), setup.block);
         if (got <= 0)
             break;
         const size_t samples = (size_t)got * info.channels;
         report->input.add(buffer.data(), samples);
         if (!rack->process(buffer.data(), (int)got, error))
             return false;
+        sf_count_t written;
+        if (bits) {
+            report->clipped += quantizer.quantize(buffer.data(), integers.data(), samples);
+            written = sf_writef_int(sink->file, integers.data(), got);
+        } else {
+            if (clips)
+                for (size_t i = 0; i < samples; i++)
+                    if (std::fabs(buffer[i]) > 1.0f) {
+                        buffer[i] = std::copysign(1.0f, buffer[i]);
+                        report->clipped++;
+                    }
+            written = sf_writef_float(sink->file, buffer.data(), got);
+        }
         report->output.add(buffer.data(), samples);
-        if (clips)
-            for (size_t i = 0; i < samples; i++)
-                report->clipped += std::fabs(buffer[i]) > 1.0f;
-        if (sf_writef_float(sink->file, buffer.data(), got) != got) {
-            *error = "cannot write " + out + ": " + sf_strerror(sink->file);
+        if (written != got) {
+            *error = "cannot write " + sink->path + ": " + sf_strerror(sink->file);
             return false;
         }
         report->frames += got;
         progress.update(report->frames);
     }
     progress.finish();
-    if (sf_error(source->file) != SF_ERR_NO_ERROR) {
-        *error = "cannot read " + in + ": " + sf_strerror(source->file);
+
+    // A file that ends before its header says: what is there is rendered,
+    // with a warning, as other audio tools do.
+    const long long promised = lengthKnown ? std::max<long long>(info.frames, declaredFrames(*source)) : 0;
+    const int readError = sf_error(source->file);
+    if (report->frames < promised) {
+        warn(source->path + " ends before its header says: read " + std::to_string(report->frames) + " of " +
+             std::to_string(promised) + " frames (" + seconds(report->frames, info.samplerate) + " of " +
+             seconds(promised, info.samplerate) + ")" +
+             (readError != SF_ERR_NO_ERROR ? std::string("; ") + sf_strerror(source->file) : ""));
+    } else if (readError != SF_ERR_NO_ERROR) {
+        *error = "cannot read " + source->path + ": " + sf_strerror(source->file);
         return false;
     }
     if (!sink->close(error))
         return false;
+    if (report->clipped)
+        warn(std::to_string(report->clipped) + " output samples beyond full scale were clipped");
     report->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return true;
 }

@@ -2,6 +2,7 @@
 // as a DAW runs a mono plug-in on each channel of a multichannel track.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,7 @@ class ChannelRack {
 public:
     // One instance per channel at this rate and largest block; null on failure.
     static std::unique_ptr<ChannelRack> create(const Effect& effect, int channels, double sampleRate,
-                                               int block, const std::vector<Setting>& settings,
-                                               std::string* error);
+                                               int block, const Controls& controls, std::string* error);
     // Filters frames (at most the block size) of interleaved samples in
     // place. False with the reason in *error.
     bool process(float* interleaved, int frames, std::string* error);
@@ -26,23 +26,38 @@ private:
     std::vector<float> channel_;
 };
 
+// How a file is rendered.
+struct RenderSetup {
+    Controls controls;
+    int block = 512;
+    bool dither = false;     // TPDF dither before rounding to an integer format
+    bool inPlace = false;    // OUT may be IN itself
+    bool quiet = false;      // no progress bar
+    std::string format;      // --format: the container to write; empty: from OUT
+};
+
 // What a render measured, for the summary.
 struct RenderReport {
     int64_t frames = 0;
     int channels = 0;
     double sampleRate = 0;
     std::string format;
-    Levels input, output;
-    int64_t clipped = 0;  // output samples beyond full scale in an integer format
-    double seconds = 0;   // wall-clock time taken
+    Levels input, output;  // the output as written: after rounding and clipping
+    int64_t clipped = 0;   // output samples that did not fit the format
+    double seconds = 0;    // wall-clock time taken
 };
 
-// Prints the summary: duration, levels, speed.
-void printSummary(const std::string& from, const std::string& to, const RenderReport& r);
+// Prints the summary (duration, levels, speed) to `to`.
+void printSummary(FILE* to, const std::string& from, const std::string& into, const RenderReport& r);
 
-// Renders the file IN into OUT (through a temporary file beside it). On
-// failure returns false and says why; OUT is then as it was.
-bool renderFile(const Effect& effect, const std::vector<Setting>& settings, int block, const std::string& in,
-                const std::string& out, RenderReport* report, std::string* error);
+// Renders the file IN into OUT (through a temporary file beside it; "-"
+// for standard input or output). On failure returns false and says why;
+// OUT is then as it was. Warnings (a file shorter than its header says,
+// samples clipped) go to standard error.
+bool renderFile(const Effect& effect, const RenderSetup& setup, const std::string& in, const std::string& out,
+                RenderReport* report, std::string* error);
+
+// "iir1-render: warning: WHAT" on standard error.
+void warn(const std::string& what);
 
 }  // namespace renderer

@@ -18,10 +18,10 @@ std::vector<double> responseFrequencies(double rate)
     return f;
 }
 
-bool measureResponse(const Effect& effect, const std::vector<Setting>& settings, double rate, int block,
+bool measureResponse(const Effect& effect, const Controls& controls, double rate, int block,
                      const std::vector<double>& frequencies, Response* out, std::string* error)
 {
-    std::unique_ptr<EffectInstance> instance = effect.instantiate(rate, block, settings, error);
+    std::unique_ptr<EffectInstance> instance = effect.instantiate(rate, block, controls, error);
     if (!instance)
         return false;
     const size_t length = (size_t)std::ceil(10 * rate / lowestFrequency);

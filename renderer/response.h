@@ -24,8 +24,8 @@ std::vector<double> responseFrequencies(double sampleRate);
 // The response at each frequency: the discrete-time Fourier transform of
 // the impulse response, ten periods of the lowest frequency long (it
 // decays far sooner for any cutoff of ours), rendered in blocks of block
-// samples through a new instance with the settings.
-bool measureResponse(const Effect& effect, const std::vector<Setting>& settings, double sampleRate, int block,
+// samples through a new instance with the controls.
+bool measureResponse(const Effect& effect, const Controls& controls, double sampleRate, int block,
                      const std::vector<double>& frequencies, Response* out, std::string* error);
 
 // The values of our filter's three parameters, as the processor receives them.

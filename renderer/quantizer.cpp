@@ -1,0 +1,66 @@
+// Rounding is to nearest, ties to even (the default rounding mode), in
+// double precision, where every float sample times 2^31 is exact.
+#include "quantizer.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+
+namespace renderer {
+
+Quantizer::Quantizer(int bits, bool dither)
+    : scale_(std::ldexp(1.0, bits - 1))
+    , lowest_(-scale_)
+    , highest_(scale_ - 1)
+    , shift_(32 - bits)
+    , dither_(dither)
+{
+}
+
+// xorshift64*: plain, fast and the same on every system.
+double Quantizer::uniform()
+{
+    noise_ ^= noise_ >> 12;
+    noise_ ^= noise_ << 25;
+    noise_ ^= noise_ >> 27;
+    return (double)((noise_ * 0x2545F4914F6CDD1Du) >> 11) * 0x1.0p-53;
+}
+
+int64_t Quantizer::quantize(float* samples, int32_t* out, size_t n)
+{
+    int64_t clipped = 0;
+    for (size_t i = 0; i < n; i++) {
+        double v = (double)samples[i] * scale_;
+        if (dither_)
+            v += uniform() - uniform();
+        v = std::nearbyint(v);
+        if (!(v >= lowest_)) {  // also catches a NaN
+            clipped += samples[i] == samples[i] ? 1 : 0;
+            v = samples[i] == samples[i] ? lowest_ : 0;
+        } else if (v > highest_) {
+            clipped++;
+            v = highest_;
+        }
+        out[i] = (int32_t)((uint32_t)(int32_t)v << shift_);
+        samples[i] = (float)(v / scale_);
+    }
+    return clipped;
+}
+
+int integerBits(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: return 8;
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_ALAC_16: return 16;
+    case SF_FORMAT_ALAC_20: return 20;
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_ALAC_24: return 24;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_ALAC_32: return 32;
+    default: return 0;
+    }
+}
+
+}  // namespace renderer

@@ -6,7 +6,7 @@
 # every system, so the Linux build's serve the other systems' packages.
 set(IIR1_VST3_PRESET_INSTALL_DIR "share/vst3/presets" CACHE STRING
     "Folder that receives the factory presets (VENDOR/PLUGIN/*.vstpreset)")
-set(IIR1_PRESETS_DIR ${CMAKE_BINARY_DIR}/presets)
+set(IIR1_PRESETS_DIR ${CMAKE_BINARY_DIR}/presets CACHE INTERNAL "Where the build writes the factory presets")
 
 function(iir1_factory_presets target)
   if(WIN32 OR APPLE OR CMAKE_CROSSCOMPILING)

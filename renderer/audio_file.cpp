@@ -57,7 +57,8 @@ bool valid(int format, int channels, int rate)
 // to fill in a header.
 bool writesToPipe(int major)
 {
-    return major == SF_FORMAT_AU || major == SF_FORMAT_FLAC || major == SF_FORMAT_OGG || major == SF_FORMAT_RAW;
+    return major == SF_FORMAT_AU || major == SF_FORMAT_FLAC || major == SF_FORMAT_OGG ||
+        major == SF_FORMAT_RAW;
 }
 
 // ".aif .aiff ...": the extensions majorForExtension knows, sorted.
@@ -78,12 +79,31 @@ std::string knownExtensions()
     return list;
 }
 
+// Bytes per sample of the fixed-size encodings, 0 for others.
+int sampleBytes(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 0;
+    }
+}
+
 // libsndfile's virtual I/O over a file read whole into memory.
 sf_count_t memoryLength(void* user) { return (sf_count_t)((SoundFile*)user)->memory.size(); }
 sf_count_t memorySeek(sf_count_t offset, int whence, void* user)
 {
     SoundFile* f = (SoundFile*)user;
-    const long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->memoryPosition : (long long)f->memory.size();
+    const long long base = whence == SEEK_SET ? 0
+        : whence == SEEK_CUR                  ? f->memoryPosition
+                                              : (long long)f->memory.size();
     const long long to = base + offset;
     if (to < 0 || to > (long long)f->memory.size())
         return -1;
@@ -247,13 +267,16 @@ long long declaredFrames(const SoundFile& file)
         if (at == std::string::npos)
             continue;
         long long said = 0, found = 0;
-        if (std::sscanf(text.c_str() + at + std::strlen(chunk), " %lld (should be %lld)", &said, &found) != 2 ||
+        if (std::sscanf(text.c_str() + at + std::strlen(chunk), " %lld (should be %lld)", &said, &found) !=
+                2 ||
             found <= 0 || said <= found)
             continue;
         const long long own = std::string(chunk) == "SSND :" ? 8 : 0;
-        if (found <= own)
-            continue;
-        return (long long)((double)file.info.frames * (double)(said - own) / (double)(found - own) + 0.5);
+        const int bytes = sampleBytes(file.info.format) * file.info.channels;
+        if (bytes > 0)
+            return (said - own) / bytes;
+        if (found > own)
+            return (long long)((double)file.info.frames * (double)(said - own) / (double)(found - own) + 0.5);
     }
     return file.info.frames;
 }
@@ -291,8 +314,8 @@ bool outputFormat(int inputFormat, int channels, int rate, const std::string& ou
     if (!formatArgument.empty()) {
         outMajor = majorForExtension(formatArgument);
         if (!outMajor) {
-            *error = "--format " + formatArgument + " names no format that can be written; known: " +
-                knownExtensions();
+            *error = "--format " + formatArgument +
+                " names no format that can be written; known: " + knownExtensions();
             return false;
         }
     } else if (!ext.empty()) {
@@ -304,8 +327,9 @@ bool outputFormat(int inputFormat, int channels, int rate, const std::string& ou
         }
     }
     if (isStandardStream(outPath) && !writesToPipe(outMajor)) {
-        *error = formatName(outMajor) + " cannot be written to standard output, which may be a pipe; "
-                 "name one that can with --format au, flac, ogg or raw";
+        *error = formatName(outMajor) +
+            " cannot be written to standard output, which may be a pipe; "
+            "name one that can with --format au, flac, ogg or raw";
         return false;
     }
     *format = outMajor | (inputFormat & SF_FORMAT_SUBMASK);

@@ -37,7 +37,8 @@ bool parseLane(const Effect& effect, const std::string& text, Lane* out, std::st
             return false;
         }
         if (t < lastTime) {
-            *error = "--automate: the times must not go back (" + point + " after " + plainText(lastTime) + ")";
+            *error =
+                "--automate: the times must not go back (" + point + " after " + plainText(lastTime) + ")";
             return false;
         }
         lastTime = t;

@@ -63,7 +63,8 @@ bool writeWav(const std::string& path, std::vector<float>& samples, double rate,
         return false;
     std::vector<int32_t> integers(samples.size());
     Quantizer(integerBits(wavFormat), false).quantize(samples.data(), integers.data(), samples.size());
-    if (sf_writef_int(sink->file, integers.data(), (sf_count_t)samples.size()) != (sf_count_t)samples.size()) {
+    if (sf_writef_int(sink->file, integers.data(), (sf_count_t)samples.size()) !=
+        (sf_count_t)samples.size()) {
         *error = "cannot write " + path + ": " + sf_strerror(sink->file);
         return false;
     }

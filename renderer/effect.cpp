@@ -233,7 +233,8 @@ bool Effect::saveState(const Controls& controls, std::vector<uint8_t>* state, bo
     }
     *state = stream.data();
     testhost::MemoryStream own;
-    *hasControllerState = controller_ && controller_->vtbl->getState(controller_.get(), own.stream()) == kResultOk;
+    *hasControllerState =
+        controller_ && controller_->vtbl->getState(controller_.get(), own.stream()) == kResultOk;
     *controllerState = own.data();
     return true;
 }

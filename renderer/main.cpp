@@ -101,7 +101,8 @@ bool resolveLanes(const Effect& effect, const Options& options, const std::vecto
         for (const Lane& l : *lanes)
             twice |= l.id == lane.id;
         if (twice) {
-            *error = "--automate " + text + ": that parameter is already given by --set or another --automate";
+            *error =
+                "--automate " + text + ": that parameter is already given by --set or another --automate";
             return false;
         }
         lanes->push_back(std::move(lane));
@@ -139,19 +140,22 @@ int main(int argc, char** argv)
     }
     Controls controls;
     if (!options.preset.empty() &&
-        (!readPreset(*effect, options.preset, &controls.state, &error) || !effect->loadState(controls.state, &error)))
+        (!readPreset(*effect, options.preset, &controls.state, &error) ||
+         !effect->loadState(controls.state, &error)))
         return fail(error);
     if (!resolveSettings(*effect, options.sets, &controls.settings, &error) ||
         !resolveLanes(*effect, options, controls.settings, &controls.lanes, &error))
         return fail(error, badUsage);
     if (!options.demo.empty())
-        return runDemo(*effect, options.block, options.rate, options.demo, options.quiet, &error) ? done
-                                                                                                    : fail(error);
+        return runDemo(*effect, options.block, options.rate, options.demo, options.quiet, &error)
+            ? done
+            : fail(error);
     if (!options.savePreset.empty()) {
         if (!writePreset(*effect, controls, options.savePreset, &error))
             return fail(error);
         if (!options.quiet)
-            std::printf("preset: %s (%s)\n", options.savePreset.c_str(), settingsText(*effect, controls.settings).c_str());
+            std::printf("preset: %s (%s)\n", options.savePreset.c_str(),
+                        settingsText(*effect, controls.settings).c_str());
     }
 
     double rate = options.rate;

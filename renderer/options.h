@@ -15,15 +15,15 @@ struct Options {
     int block = 512;                    // --block: samples per process call
     double rate = 48000;                // --rate: for --response without files and --demo
     bool rateGiven = false;
-    bool list = false;     // --list
-    bool help = false;     // --help
-    bool version = false;  // --version
-    bool quiet = false;    // -q, --quiet
-    bool inPlace = false;  // --in-place
-    bool dither = false;   // --dither
-    std::string format;    // --format NAME
-    std::string response;  // --response PLOT
-    std::string demo;      // --demo DIR
+    bool list = false;               // --list
+    bool help = false;               // --help
+    bool version = false;            // --version
+    bool quiet = false;              // -q, --quiet
+    bool inPlace = false;            // --in-place
+    bool dither = false;             // --dither
+    std::string format;              // --format NAME
+    std::string response;            // --response PLOT
+    std::string demo;                // --demo DIR
     std::vector<std::string> files;  // IN OUT
 };
 

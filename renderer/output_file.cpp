@@ -45,8 +45,9 @@ void onSignal(int sig)
     for (int i = 0; i < slots; i++)
         if (pendingUsed[i])
             unlink(pendingPaths[i]);
-    say(sig == SIGINT ? "\niir1-render: interrupted (SIGINT)" : sig == SIGTERM ? "iir1-render: terminated (SIGTERM)"
-                                                                            : "iir1-render: hung up (SIGHUP)");
+    say(sig == SIGINT        ? "\niir1-render: interrupted (SIGINT)"
+            : sig == SIGTERM ? "iir1-render: terminated (SIGTERM)"
+                             : "iir1-render: hung up (SIGHUP)");
     say("; an existing output file is left as it was\n");
     signal(sig, SIG_DFL);
     raise(sig);

@@ -62,15 +62,18 @@ std::vector<std::string> presetNames(const Effect& effect)
     return names;
 }
 
-bool readPreset(const Effect& effect, const std::string& what, std::vector<uint8_t>* state, std::string* error)
+bool readPreset(const Effect& effect, const std::string& what, std::vector<uint8_t>* state,
+                std::string* error)
 {
     std::error_code ec;
     std::string path;
-    if (what.find('/') != std::string::npos || endsWith(what, ".vstpreset") || fs::is_regular_file(what, ec)) {
+    if (what.find('/') != std::string::npos || endsWith(what, ".vstpreset") ||
+        fs::is_regular_file(what, ec)) {
         path = what;
     } else {
         for (const std::string& folder : presetFolders(effect))
-            for (fs::directory_iterator it(folder, ec), end; path.empty() && !ec && it != end; it.increment(ec))
+            for (fs::directory_iterator it(folder, ec), end; path.empty() && !ec && it != end;
+                 it.increment(ec))
                 if (!strcasecmp(it->path().filename().c_str(), (what + ".vstpreset").c_str()))
                     path = it->path().string();
         if (path.empty()) {
@@ -94,8 +97,8 @@ bool readPreset(const Effect& effect, const std::string& what, std::vector<uint8
         return false;
     }
     if (strcasecmp(preset.classId.c_str(), effect.classId().c_str()) != 0) {
-        *error = "the preset " + path + " is for another plug-in (class id " + preset.classId + "), not for " +
-            effect.name() + " (" + effect.classId() + ")";
+        *error = "the preset " + path + " is for another plug-in (class id " + preset.classId +
+            "), not for " + effect.name() + " (" + effect.classId() + ")";
         return false;
     }
     *state = preset.componentState;
@@ -106,8 +109,8 @@ bool writePreset(const Effect& effect, const Controls& controls, const std::stri
 {
     testhost::PresetFile preset;
     preset.classId = effect.classId();
-    if (!effect.saveState(controls, &preset.componentState, &preset.hasControllerState, &preset.controllerState,
-                          error))
+    if (!effect.saveState(controls, &preset.componentState, &preset.hasControllerState,
+                          &preset.controllerState, error))
         return false;
     const std::vector<uint8_t> bytes = testhost::presetBytes(preset);
     OutputFile out;

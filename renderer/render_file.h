@@ -30,10 +30,10 @@ private:
 struct RenderSetup {
     Controls controls;
     int block = 512;
-    bool dither = false;     // TPDF dither before rounding to an integer format
-    bool inPlace = false;    // OUT may be IN itself
-    bool quiet = false;      // no progress bar
-    std::string format;      // --format: the container to write; empty: from OUT
+    bool dither = false;   // TPDF dither before rounding to an integer format
+    bool inPlace = false;  // OUT may be IN itself
+    bool quiet = false;    // no progress bar
+    std::string format;    // --format: the container to write; empty: from OUT
 };
 
 // What a render measured, for the summary.

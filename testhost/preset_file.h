@@ -13,10 +13,10 @@
 namespace testhost {
 
 struct PresetFile {
-    std::string classId;                     // 32 upper-case hexadecimal digits
-    std::vector<uint8_t> componentState;     // the 'Comp' chunk
-    bool hasControllerState = false;         // a 'Cont' chunk was there
-    std::vector<uint8_t> controllerState;    // the 'Cont' chunk
+    std::string classId;                   // 32 upper-case hexadecimal digits
+    std::vector<uint8_t> componentState;   // the 'Comp' chunk
+    bool hasControllerState = false;       // a 'Cont' chunk was there
+    std::vector<uint8_t> controllerState;  // the 'Cont' chunk
 };
 
 // The class id as preset files write it: the identifier's four 32-bit

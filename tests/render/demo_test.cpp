@@ -1,5 +1,5 @@
-// The embedded demo: three WAV files of the test signal and one plot of
-// the three responses.
+// The embedded demo: four WAV files of the test signal (three settings
+// and a cutoff sweep) and one plot of the three fixed responses.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,18 +20,20 @@ double energy(const std::vector<float>& x)
     return sum;
 }
 
-TEST(Demo, WritesThreeRendersAndOnePlot)
+TEST(Demo, WritesFourRendersAndOnePlot)
 {
     const std::string dir = scratchFolder("demo") + "/new/folder";
     ToolResult r = runTool({"--plugin", testhost::fxModule.bundle, "--demo", dir});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(folderEntries(dir),
-              (std::vector<std::string>{"highpass-1kHz.wav", "lowpass-1kHz.wav", "passthrough.wav",
-                                        "responses.csv", "responses.png", "responses.svg"}));
+    EXPECT_EQ(
+        folderEntries(dir),
+        (std::vector<std::string>{"highpass-1kHz.wav", "lowpass-1kHz.wav", "passthrough.wav", "responses.csv",
+                                  "responses.png", "responses.svg", "sweep-lowpass.wav"}));
     const Sound pass = readSound(dir + "/passthrough.wav");
     const Sound low = readSound(dir + "/lowpass-1kHz.wav");
     const Sound high = readSound(dir + "/highpass-1kHz.wav");
-    for (const Sound* s : {&pass, &low, &high}) {
+    const Sound sweep = readSound(dir + "/sweep-lowpass.wav");
+    for (const Sound* s : {&pass, &low, &high, &sweep}) {
         EXPECT_EQ(s->rate, 48000);
         EXPECT_EQ(s->channels, 1);
         EXPECT_EQ(s->format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
@@ -48,6 +50,9 @@ TEST(Demo, WritesThreeRendersAndOnePlot)
     EXPECT_NEAR(energy(part(pass, 0, 9)), energy(part(low, 0, 9)) + energy(part(high, 0, 9)),
                 0.05 * energy(part(pass, 0, 9)))
         << "complementary pair";
+    // The swept lowpass opens over the noise burst (6.5 to 8.5 s): its
+    // cutoff rises from about 2.8 to 6.5 kHz, so the second half is louder.
+    EXPECT_GT(energy(part(sweep, 7.5, 8.5)), 1.2 * energy(part(sweep, 6.5, 7.5)));
 
     std::istringstream csv(readText(dir + "/responses.csv"));
     std::string header;
@@ -55,7 +60,8 @@ TEST(Demo, WritesThreeRendersAndOnePlot)
     for (const char* key : {"passthrough", "lowpass", "highpass"})
         for (const char* column : {"_magnitude_db", "_phase_deg", "_ideal_magnitude_db", "_ideal_phase_deg"})
             EXPECT_NE(header.find(std::string(key) + column), std::string::npos) << header;
-    for (const char* name : {"/passthrough.wav", "/lowpass-1kHz.wav", "/highpass-1kHz.wav", "/responses.png"})
+    for (const char* name : {"/passthrough.wav", "/lowpass-1kHz.wav", "/highpass-1kHz.wav",
+                             "/sweep-lowpass.wav", "/responses.png"})
         EXPECT_NE(r.out.find(dir + name), std::string::npos) << r.out;
 }
 

@@ -83,7 +83,24 @@ const ErrorCase errorCases[] = {
      {"no plug-in no_such_plugin.vst3 in the folders hosts search:", "/usr/lib/vst3", "/usr/local/lib/vst3"}},
     {"outputFolderMissing", {"--plugin", fx, "$IN", "$DIR/no/such/out.wav"}, 1, {"cannot create a file in "}},
     {"outputIsAFolder", {"--plugin", fx, "$IN", "$DIR"}, 1, {"it is a folder"}},
-    {"noFiles", {"--plugin", fx}, 2, {"need an input and an output file", "usage: iir1-render"}},
+    {"noFiles", {"--plugin", fx}, 2, {"need an input and an output file (try 'iir1-render --help')\n"}},
+    {"unknownExtension",
+     {"--plugin", fx, "$IN", "$DIR/out.wave"},
+     1,
+     {"cannot tell the format to write from the extension of ", "(.wave); the known extensions: ", " .aiff ",
+      " .flac ", " .wav ", "(or name one with --format)"}},
+    {"unknownFormatName",
+     {"--plugin", fx, "--format", "mp9", "$IN", "$OUT"},
+     1,
+     {"--format mp9 names no format"}},
+    {"formatWithoutFiles",
+     {"--format", "au", "--response", "$DIR/plot"},
+     2,
+     {"--format, --dither, --in-place"}},
+    {"noSuchPresetFile",
+     {"--plugin", fx, "--preset", "$DIR/none.vstpreset", "$IN", "$OUT"},
+     1,
+     {"cannot read the preset ", "none.vstpreset: No such file or directory"}},
     {"threeFiles", {"$IN", "$OUT", "$OUT"}, 2, {"too many files"}},
     {"unknownOption", {"--loud", "$IN", "$OUT"}, 2, {"unknown option --loud"}},
     {"blockZero",
@@ -136,7 +153,22 @@ TEST(Errors, HelpIsNoError)
     ToolResult r = runTool({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("usage: iir1-render"), std::string::npos);
-    EXPECT_NE(r.out.find("Exit status: 0 done, 1 failed, 2 bad usage."), std::string::npos);
+    EXPECT_NE(r.out.find("Exit status: 0 done (also after a warning), 1 failed, 2 bad usage,\n"
+                         "128 + N when stopped by signal N (130 for Ctrl-C).\n"),
+              std::string::npos);
+}
+
+// A usage mistake is one line that says what is wrong and where to look.
+TEST(Errors, UsageErrorIsOneLine)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"--bogus"}, {"a", "b", "c"}, {"--block"}, {"--list", "in.wav", "out.wav"}}) {
+        ToolResult r = runTool(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_NE(r.err.find(" (try 'iir1-render --help')\n"), std::string::npos) << r.err;
+    }
 }
 
 // A render stopped by a signal while it writes: the input is a pipe that
@@ -194,6 +226,7 @@ TEST(Errors, InterruptedRenderLeavesTheOldOutputAndNoTemporaryFile)
     std::fclose(writer);
     ToolResult r = waitTool(pid, dir + "/../interrupted.out", dir + "/../interrupted.err");
     EXPECT_EQ(r.signal, SIGTERM) << r.err;
+    EXPECT_EQ(r.err, "iir1-render: terminated (SIGTERM); an existing output file is left as it was\n");
     EXPECT_EQ(readText(dir + "/out.wav"), precious);
     EXPECT_EQ(folderEntries(dir), (std::vector<std::string>{"in.wav", "out.wav"}));
 }

@@ -145,7 +145,7 @@ const FormatCase formatCases[] = {
      true},
     {"oggVorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "in.ogg", "out.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2,
      false},
-    {"unknownExtensionKeepsInput", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "in.flac", "out.data",
+    {"noExtensionKeepsInput", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "in.flac", "out",
      SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, true},
     {"wavFloatToFlacByExtension", SF_FORMAT_WAV | SF_FORMAT_FLOAT, "in.wav", "out.flac",
      SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1, true},
@@ -232,7 +232,7 @@ TEST(Render, ClippingInAnIntegerFormatIsReported)
     ToolResult r = runTool(
         {"--plugin", testhost::fxModule.bundle, "--set", "LP coeff=1", dir + "/in.wav", dir + "/out.wav"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("beyond full scale were clipped"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(" output samples beyond full scale were clipped\n"), std::string::npos) << r.err;
     Sound out = readSound(dir + "/out.wav");
     ASSERT_FALSE(out.samples.empty());
     EXPECT_GT(out.samples.back(), 0.99f) << "clipped at full scale, not wrapped around";
@@ -259,8 +259,8 @@ TEST(Render, InPlaceOverTheInputFile)
     const std::string dir = scratchFolder("in-place");
     const std::vector<float> signal = testSignal(3000, 4);
     writeSound(dir + "/a.wav", interleave({signal}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
-    ToolResult r = runTool({"--plugin", testhost::fxModule.bundle, "--set", "LP coeff=1", "--set",
-                            "In coeff=0", dir + "/a.wav", dir + "/a.wav"});
+    ToolResult r = runTool({"--plugin", testhost::fxModule.bundle, "--in-place", "--set", "LP coeff=1",
+                            "--set", "In coeff=0", dir + "/a.wav", dir + "/a.wav"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     expectSameSamples(readSound(dir + "/a.wav").samples,
                       testHostRender(testhost::fxModule, 48000, 512, {{1, 0}, {2, 1}}, signal));

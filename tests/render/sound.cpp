@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "memory_stream.h"
 #include "module.h"
 #include "parameter_changes.h"
 #include "process_block.h"
@@ -58,6 +59,31 @@ void writeSound(const std::string& path, const Sound& s)
     EXPECT_EQ(sf_close(f), 0);
 }
 
+void writeWav16(const std::string& path, const std::vector<short>& samples, int rate)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
+    EXPECT_EQ(sf_writef_short(f, samples.data(), (sf_count_t)samples.size()), (sf_count_t)samples.size());
+    EXPECT_EQ(sf_close(f), 0);
+}
+
+std::vector<short> readShorts(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
+    if (!f)
+        return {};
+    std::vector<short> out((size_t)info.frames * info.channels);
+    EXPECT_EQ(sf_readf_short(f, out.data(), info.frames), info.frames);
+    sf_close(f);
+    return out;
+}
+
 Sound readSound(const std::string& path)
 {
     Sound s;
@@ -75,8 +101,49 @@ Sound readSound(const std::string& path)
     return s;
 }
 
+namespace {
+
+// The controller's id of the parameter at index, and the normalized form of a plain value.
+ParamID idAt(IEditController* controller, int index)
+{
+    ParameterInfo info{};
+    EXPECT_EQ(controller->vtbl->getParameterInfo(controller, index, &info), kResultOk);
+    return info.id;
+}
+
+}  // namespace
+
+std::vector<uint8_t> testHostState(const testhost::ModuleFile& file, const std::vector<PlainValue>& values)
+{
+    testhost::Module module(file.path);
+    testhost::Ref<IComponent> component = module.createProcessor();
+    testhost::Ref<IEditController> controller = module.createController();
+    EXPECT_TRUE(component && controller);
+    if (!component || !controller)
+        return {};
+    EXPECT_EQ(controller->vtbl->initialize(controller.get(), nullptr), kResultOk);
+    testhost::ParameterChanges changes;
+    for (const PlainValue& v : values) {
+        const ParamID id = idAt(controller.get(), v.index);
+        changes.add(id, {{0, controller->vtbl->plainParamToNormalized(controller.get(), id, v.plain)}});
+    }
+    EXPECT_EQ(testhost::setUpProcessor(component.get(), nullptr, 48000, 64), kResultOk);
+    testhost::Ref<IAudioProcessor> processor =
+        testhost::query<IAudioProcessor>(component.get(), iidIAudioProcessor);
+    std::vector<float> block(64, 0.0f);
+    EXPECT_EQ(testhost::processBlock(processor.get(), block.data(), block.data(), 64, changes.changes()),
+              kResultOk);
+    testhost::MemoryStream state;
+    EXPECT_EQ(component->vtbl->getState(component.get(), state.stream()), kResultOk);
+    processor.reset();
+    testhost::tearDownProcessor(component.get());
+    controller->vtbl->terminate(controller.get());
+    return state.data();
+}
+
 std::vector<float> testHostRender(const testhost::ModuleFile& file, double rate, int block,
-                                  const std::vector<PlainValue>& values, std::vector<float> signal)
+                                  const std::vector<PlainValue>& values, std::vector<float> signal,
+                                  const BlockChanges& perBlock)
 {
     testhost::Module module(file.path);
     EXPECT_TRUE(module.entered()) << module.error();
@@ -96,13 +163,15 @@ std::vector<float> testHostRender(const testhost::ModuleFile& file, double rate,
     EXPECT_EQ(testhost::setUpProcessor(component.get(), nullptr, rate, block), kResultOk);
     testhost::Ref<IAudioProcessor> processor =
         testhost::query<IAudioProcessor>(component.get(), iidIAudioProcessor);
-    IParameterChanges* first = values.empty() ? nullptr : changes.changes();
     for (size_t done = 0; done < signal.size(); done += block) {
         const int32 n = (int32)std::min<size_t>(block, signal.size() - done);
-        EXPECT_EQ(
-            testhost::processBlock(processor.get(), signal.data() + done, signal.data() + done, n, first),
-            kResultOk);
-        first = nullptr;
+        testhost::ParameterChanges more;
+        testhost::ParameterChanges& these = done == 0 ? changes : more;
+        if (perBlock)
+            perBlock((int64_t)done, n, controller.get(), &these);
+        EXPECT_EQ(testhost::processBlock(processor.get(), signal.data() + done, signal.data() + done, n,
+                                         these.size() ? these.changes() : nullptr),
+                  kResultOk);
     }
     processor.reset();
     testhost::tearDownProcessor(component.get());

@@ -18,11 +18,12 @@ namespace rendertest {
 
 namespace fs = std::filesystem;
 
-int startTool(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
-              const std::vector<std::string>& extraEnv)
+namespace {
+
+int spawn(std::string tool, const std::vector<std::string>& args, const std::string& outPath,
+          const std::string& errPath, const std::vector<std::string>& extraEnv)
 {
     std::vector<char*> argv;
-    std::string tool = RENDER_TOOL;
     argv.push_back(tool.data());
     std::vector<std::string> copies = args;
     for (std::string& a : copies)
@@ -56,6 +57,28 @@ int startTool(const std::vector<std::string>& args, const std::string& outPath, 
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+}  // namespace
+
+int startTool(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
+              const std::vector<std::string>& extraEnv)
+{
+    return spawn(RENDER_TOOL, args, outPath, errPath, extraEnv);
+}
+
+ToolResult runShell(const std::string& command)
+{
+    static int runs = 0;
+    const std::string stem = fs::temp_directory_path() /
+        ("iir1-render-shell-" + std::to_string(getpid()) + "-" + std::to_string(runs++));
+    const std::string outPath = stem + ".out", errPath = stem + ".err";
+    ToolResult r =
+        waitTool(spawn("/bin/sh", {"-c", command}, outPath, errPath, {std::string("TOOL=") + RENDER_TOOL}),
+                 outPath, errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return r;
 }
 
 ToolResult waitTool(int pid, const std::string& outPath, const std::string& errPath)

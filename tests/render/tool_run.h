@@ -15,6 +15,9 @@ struct ToolResult {
 // Runs the tool with args, environment as ours plus extra "NAME=VALUE" entries.
 ToolResult runTool(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {});
 
+// Runs a shell command line, as a user types it, with $TOOL naming the tool.
+ToolResult runShell(const std::string& command);
+
 // Starts the tool without waiting, environment as runTool's; returns its
 // process id. Its output goes to the files outPath and errPath.
 int startTool(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,

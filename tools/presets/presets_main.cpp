@@ -53,8 +53,8 @@ bool componentState(const Module& module, const presets::FactoryPreset& preset, 
             if (controller->vtbl->getParameterInfo(controller.get(), i, &info) != kResultOk ||
                 ascii(info.title) != v.parameter)
                 continue;
-            changes.add(info.id, {{0, controller->vtbl->plainParamToNormalized(controller.get(), info.id,
-                                                                                v.plain)}});
+            changes.add(info.id,
+                        {{0, controller->vtbl->plainParamToNormalized(controller.get(), info.id, v.plain)}});
             found = true;
         }
         if (!found) {
@@ -65,7 +65,8 @@ bool componentState(const Module& module, const presets::FactoryPreset& preset, 
     bool ok = setUpProcessor(component.get(), nullptr, 48000, 64) == kResultOk;
     Ref<IAudioProcessor> processor = query<IAudioProcessor>(component.get(), iidIAudioProcessor);
     float silence[64] = {};
-    ok = ok && processor && processBlock(processor.get(), silence, silence, 64, changes.changes()) == kResultOk;
+    ok = ok && processor &&
+        processBlock(processor.get(), silence, silence, 64, changes.changes()) == kResultOk;
     MemoryStream state, controllerState;
     ok = ok && component->vtbl->getState(component.get(), state.stream()) == kResultOk;
     out->componentState = state.data();

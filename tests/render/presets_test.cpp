@@ -1,0 +1,216 @@
+// Presets: the shipped .vstpreset files hold each edition's own class id
+// and the state its processor gives for the preset's values; --preset
+// renders as --set with those values; --save-preset writes what the
+// factory wrote; files that are not the plug-in's are refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "module.h"
+#include "preset_file.h"
+#include "sound.h"
+#include "test_constants.h"
+#include "tool_run.h"
+
+namespace {
+
+using namespace rendertest;
+namespace fs = std::filesystem;
+
+struct ShippedPreset {
+    const char* name;
+    double cutoff, inputCoeff, lowpassCoeff;
+};
+
+// What a user finds in the preset folders.
+const ShippedPreset shipped[] = {
+    {"Pass-through", 1000, 1, 0},           {"Lowpass 1 kHz", 1000, 0, 1},
+    {"Highpass 1 kHz", 1000, 1, -1},        {"Highpass 80 Hz (rumble cut)", 80, 1, -1},
+    {"Lowpass 5 kHz (soften)", 5000, 0, 1}, {"High shelf -6 dB at 2 kHz", 2000, 0.5, 0.5},
+    {"Polarity invert", 1000, -1, 0},
+};
+
+std::string presetFolder(const testhost::ModuleFile& m)
+{
+    testhost::Module module(m.path);
+    std::string name;
+    for (const testhost::ClassEntry& c : module.classes())
+        if (c.category == "Audio Module Class")
+            name = c.name;
+    return std::string(PRESETS_DIR) + "/" + published::vendor + "/" + name;
+}
+
+std::string classIdOf(const testhost::ModuleFile& m)
+{
+    testhost::Module module(m.path);
+    Uid cid{};
+    EXPECT_TRUE(module.classIdOf("Audio Module Class", &cid));
+    return testhost::presetClassId(cid, false);
+}
+
+std::vector<uint8_t> bytesOf(const std::string& path)
+{
+    const std::string text = readText(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::string textOf(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class Presets : public ::testing::TestWithParam<testhost::ModuleFile> { };
+
+TEST_P(Presets, ShippedFilesHoldTheProcessorsOwnStateAndRenderAsTheirValues)
+{
+    const testhost::ModuleFile& m = GetParam();
+    const std::string folder = presetFolder(m);
+    std::vector<std::string> expectedFiles;
+    for (const ShippedPreset& p : shipped)
+        expectedFiles.push_back(std::string(p.name) + ".vstpreset");
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    ASSERT_EQ(folderEntries(folder), expectedFiles);
+
+    const std::string dir = scratchFolder(std::string("presets-") + m.edition);
+    const std::vector<float> signal = testSignal(5000, 12);
+    writeSound(dir + "/in.wav", interleave({signal}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    for (const ShippedPreset& p : shipped) {
+        SCOPED_TRACE(p.name);
+        const std::string file = folder + "/" + p.name + ".vstpreset";
+        testhost::PresetFile preset;
+        std::string error;
+        ASSERT_TRUE(testhost::parsePreset(bytesOf(file), &preset, &error)) << error;
+        EXPECT_EQ(preset.classId, classIdOf(m));
+        const std::vector<PlainValue> values = {{0, p.cutoff}, {1, p.inputCoeff}, {2, p.lowpassCoeff}};
+        EXPECT_EQ(preset.componentState, testHostState(m, values));
+        EXPECT_FALSE(preset.hasControllerState) << "the controller keeps no state of its own";
+
+        ToolResult r = runTool({"--plugin", m.bundle, "--preset", file, dir + "/in.wav", dir + "/out.wav"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        // The preset reaches the processor as its state, --set as queue
+        // points: the same filter from the first sample.
+        EXPECT_EQ(readSound(dir + "/out.wav").samples, testHostRender(m, 48000, 512, values, signal));
+    }
+}
+
+// --preset NAME finds the file in the user's preset folder, whatever the
+// case; --list names the presets there.
+TEST_P(Presets, ByNameFromTheUsersPresetFolder)
+{
+    const testhost::ModuleFile& m = GetParam();
+    const std::string home = scratchFolder(std::string("preset-home-") + m.edition);
+    const fs::path folder = fs::path(home) / ".vst3/presets" / published::vendor;
+    fs::create_directories(folder);
+    fs::create_directory_symlink(presetFolder(m), folder / fs::path(presetFolder(m)).filename());
+    const std::vector<std::string> env = {"HOME=" + home};
+    writeSound(home + "/in.wav", interleave({testSignal(3000, 2)}, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+
+    ToolResult byName =
+        runTool({"--plugin", m.bundle, "--preset", "lowpass 1 KHZ", home + "/in.wav", home + "/a.wav"}, env);
+    ASSERT_EQ(byName.exitCode, 0) << byName.err;
+    ToolResult bySet = runTool({"--plugin", m.bundle, "--set", "In coeff=0", "--set", "LP coeff=1",
+                                home + "/in.wav", home + "/b.wav"},
+                               env);
+    ASSERT_EQ(bySet.exitCode, 0) << bySet.err;
+    EXPECT_EQ(readSound(home + "/a.wav").samples, readSound(home + "/b.wav").samples);
+    EXPECT_NE(byName.out.find("output: "), std::string::npos);
+
+    ToolResult list = runTool({"--plugin", m.bundle, "--list"}, env);
+    EXPECT_NE(list.out.find("presets:\n  High shelf -6 dB at 2 kHz\n  Highpass 1 kHz\n"), std::string::npos)
+        << list.out;
+    ToolResult missing =
+        runTool({"--plugin", m.bundle, "--preset", "Bandpass", home + "/in.wav", home + "/c.wav"}, env);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("no preset \"Bandpass\" for "), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("the presets are:\n  High shelf"), std::string::npos) << missing.err;
+}
+
+// --save-preset writes what the factory presets are made of: the state
+// for the settings, after a preset when one is given.
+TEST_P(Presets, SavedPresetIsTheFactorysForTheSameValues)
+{
+    const testhost::ModuleFile& m = GetParam();
+    const std::string dir = scratchFolder(std::string("save-preset-") + m.edition);
+    ToolResult r = runTool({"--plugin", m.bundle, "--set", "Cutoff=80", "--set", "LP coeff=-1",
+                            "--save-preset", dir + "/mine.vstpreset"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("preset: " + dir +
+                         "/mine.vstpreset (Cutoff 80 Hz, Input coefficient 1, Lowpass coefficient -1)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(readText(dir + "/mine.vstpreset"),
+              readText(presetFolder(m) + "/Highpass 80 Hz (rumble cut).vstpreset"));
+
+    ToolResult over = runTool({"--plugin", m.bundle, "--preset", presetFolder(m) + "/Lowpass 1 kHz.vstpreset",
+                               "--set", "Cutoff=5000", "--save-preset", dir + "/over.vstpreset"});
+    ASSERT_EQ(over.exitCode, 0) << over.err;
+    EXPECT_EQ(readText(dir + "/over.vstpreset"),
+              readText(presetFolder(m) + "/Lowpass 5 kHz (soften).vstpreset"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, Presets, ::testing::ValuesIn(testhost::moduleFiles),
+                         [](const auto& info) { return std::string(info.param.edition); });
+
+struct BadPreset {
+    const char* name;
+    // Changes the bytes of a good preset (Lowpass 1 kHz of the fx edition).
+    void (*damage)(std::vector<uint8_t>* bytes);
+    const char* message;
+};
+
+void PrintTo(const BadPreset& c, std::ostream* os) { *os << c.name; }
+
+void putU64(std::vector<uint8_t>* b, size_t at, uint64_t v)
+{
+    for (int i = 0; i < 8; i++)
+        (*b)[at + i] = (uint8_t)(v >> (8 * i));
+}
+
+const BadPreset badPresets[] = {
+    {"otherEdition", [](std::vector<uint8_t>*) {}, "is for another plug-in (class id "},
+    {"notAPreset", [](std::vector<uint8_t>* b) { std::memcpy(b->data(), "RIFF", 4); },
+     "not a VST3 preset file"},
+    {"empty", [](std::vector<uint8_t>* b) { b->clear(); }, "not a VST3 preset file"},
+    {"version2", [](std::vector<uint8_t>* b) { (*b)[4] = 2; }, "a preset file of version 2, not 1"},
+    {"classIdNotHex", [](std::vector<uint8_t>* b) { (*b)[8] = 'x'; }, "not 32 hexadecimal digits"},
+    {"listOffsetPastTheEnd", [](std::vector<uint8_t>* b) { putU64(b, 40, 1000); },
+     "chunk list is missing or damaged"},
+    {"listIdDamaged", [](std::vector<uint8_t>* b) { (*b)[60] = 'X'; }, "chunk list is missing or damaged"},
+    {"listCountTooLarge", [](std::vector<uint8_t>* b) { (*b)[64] = 200; }, "200 entries do not fit"},
+    {"chunkPastTheList", [](std::vector<uint8_t>* b) { putU64(b, 80, 13); },
+     "'Comp' chunk lies outside the file's data"},
+    {"shortChunk", [](std::vector<uint8_t>* b) { putU64(b, 80, 8); }, "refused the preset's component state"},
+    {"noComponentChunk", [](std::vector<uint8_t>* b) { std::memcpy(b->data() + 68, "Info", 4); },
+     "no 'Comp' chunk"},
+    {"stateNotANumber",
+     [](std::vector<uint8_t>* b) {
+         const float nan = std::nanf("");
+         std::memcpy(b->data() + 48, &nan, 4);
+     },
+     "refused the preset's component state"},
+};
+
+class BadPresets : public ::testing::TestWithParam<BadPreset> { };
+
+TEST_P(BadPresets, AreRefusedWithAClearMessageAndNothingWritten)
+{
+    const BadPreset& c = GetParam();
+    const std::string dir = scratchFolder(std::string("bad-preset-") + c.name);
+    writeSound(dir + "/in.wav", interleave({testSignal(500, 1)}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    std::vector<uint8_t> bytes = bytesOf(presetFolder(testhost::fxModule) + "/Lowpass 1 kHz.vstpreset");
+    ASSERT_EQ(bytes.size(), 48u + 12 + 8 + 20) << "the layout the cases damage";
+    c.damage(&bytes);
+    writeText(dir + "/bad.vstpreset", textOf(bytes));
+    const std::string plugin =
+        std::string(c.name) == "otherEdition" ? testhost::fxppModule.bundle : testhost::fxModule.bundle;
+    ToolResult r =
+        runTool({"--plugin", plugin, "--preset", dir + "/bad.vstpreset", dir + "/in.wav", dir + "/out.wav"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(folderEntries(dir), (std::vector<std::string>{"bad.vstpreset", "in.wav"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadPresets, ::testing::ValuesIn(badPresets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,265 @@
+// What the tool writes and reads: integers rounded to nearest and clipped
+// by its own code, the summary from the samples written, files that end
+// early, outputs that are the input or a symbolic link, quiet runs and
+// standard input and output.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "sound.h"
+#include "test_constants.h"
+#include "tool_run.h"
+
+namespace {
+
+using namespace rendertest;
+namespace fs = std::filesystem;
+
+const std::string fx = testhost::fxModule.bundle;
+
+// The printed "output: peak X dBFS" as a number.
+double printedOutputPeak(const std::string& summary)
+{
+    const size_t at = summary.find("output: peak ");
+    double v = NAN;
+    if (at != std::string::npos)
+        std::sscanf(summary.c_str() + at + 13, "%lf", &v);
+    return v;
+}
+
+// A quarter of one step rounds to nothing: with the filter's own gain a
+// hair below one, flooring would turn -0.25 LSB into -1 LSB.
+TEST(Writing, QuarterStepRoundsToZero)
+{
+    const std::string dir = scratchFolder("quarter-step");
+    std::vector<short> in;
+    for (int i = 0; i < 3000; i++)
+        in.push_back((short)(i % 3 - 1));  // -1, 0, +1 LSB
+    writeWav16(dir + "/in.wav", in, 48000);
+    ToolResult r = runTool({"--plugin", fx, "--set", "In coeff=0.25", dir + "/in.wav", dir + "/out.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<short> out = readShorts(dir + "/out.wav");
+    ASSERT_EQ(out.size(), in.size());
+    for (size_t i = 0; i < out.size(); i++)
+        ASSERT_EQ(out[i], 0) << "sample " << i;
+    EXPECT_NE(r.out.find("output: peak -inf dBFS"), std::string::npos) << r.out;
+}
+
+// Near and beyond full scale: each written sample is the nearest step of
+// what the filter gave (the test host's output), clipped at the ends, and
+// the summary's peak and clip count are those of the file.
+TEST(Writing, SixteenBitSamplesSummaryAndClipsAreTheFiles)
+{
+    const std::string dir = scratchFolder("sixteen-bit");
+    std::vector<short> in;
+    for (int i = 0; i < 6000; i++)
+        in.push_back((short)std::lround(32767 * 0.97 * std::sin(i * 0.01) + (i % 7) - 3));
+    writeWav16(dir + "/in.wav", in, 48000);
+    ToolResult r = runTool(
+        {"--plugin", fx, "--set", "Cutoff=200", "--set", "LP coeff=0.2", dir + "/in.wav", dir + "/out.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    std::vector<float> decoded;
+    for (short s : in)
+        decoded.push_back((float)s / 32768.0f);
+    const std::vector<float> want =
+        testHostRender(testhost::fxModule, 48000, 512, {{0, 200}, {2, 0.2}}, decoded);
+    const std::vector<short> out = readShorts(dir + "/out.wav");
+    ASSERT_EQ(out.size(), want.size());
+    long long clipped = 0;
+    int peak = 0;
+    for (size_t i = 0; i < out.size(); i++) {
+        const double exact = std::nearbyint((double)want[i] * 32768.0);
+        const double expected = std::fmin(32767.0, std::fmax(-32768.0, exact));
+        clipped += exact != expected;
+        ASSERT_EQ(out[i], expected) << "sample " << i << " of " << want[i] * 32768.0 << " steps";
+        peak = std::max(peak, std::abs((int)out[i]));
+    }
+    ASSERT_GT(clipped, 0) << "the case should clip";
+    EXPECT_NE(
+        r.err.find("warning: " + std::to_string(clipped) + " output samples beyond full scale were clipped"),
+        std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("clipped"), std::string::npos) << "warnings on standard error only";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", 20 * std::log10(peak / 32768.0));
+    EXPECT_NEAR(printedOutputPeak(r.out), std::atof(text), 1e-9) << r.out;
+}
+
+// TPDF dither on silence: noise of at most one step either way, the same
+// on every run; without it, silence stays silence.
+TEST(Writing, DitherIsTriangularNoiseOfOneStepAndRepeatable)
+{
+    const std::string dir = scratchFolder("dither");
+    writeWav16(dir + "/in.wav", std::vector<short>(20000, 0), 48000);
+    ToolResult a = runTool({"--plugin", fx, "--dither", dir + "/in.wav", dir + "/a.wav"});
+    ToolResult b = runTool({"--plugin", fx, "--dither", dir + "/in.wav", dir + "/b.wav"});
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    const std::vector<short> out = readShorts(dir + "/a.wav");
+    EXPECT_EQ(out, readShorts(dir + "/b.wav"));
+    int counts[3] = {};
+    for (short s : out) {
+        ASSERT_LE(std::abs(s), 1);
+        counts[s + 1]++;
+    }
+    // Triangular noise of ±1 step rounds to ±1 an eighth of the time each.
+    for (int side : {0, 2})
+        EXPECT_NEAR(counts[side] / 20000.0, 0.125, 0.02);
+
+    writeSound(dir + "/float.wav",
+               interleave({std::vector<float>(100, 0.0f)}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    ToolResult f = runTool({"--plugin", fx, "--dither", dir + "/float.wav", dir + "/f.wav"});
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    EXPECT_NE(f.err.find("warning: --dither applies to PCM output only"), std::string::npos) << f.err;
+}
+
+// A file cut short: what is there is rendered, with a warning saying how
+// much; the exit status is 0.
+TEST(Reading, FileShorterThanItsHeaderWarnsAndRendersWhatIsThere)
+{
+    const std::string dir = scratchFolder("truncated");
+    struct Case {
+        const char* name;
+        int format;
+    };
+    for (Case c : {Case{"in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                   Case{"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+                   Case{"in.au", SF_FORMAT_AU | SF_FORMAT_FLOAT}}) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = dir + "/whole-" + c.name, cut = dir + "/" + c.name;
+        writeSound(whole, interleave({testSignal(48000, 5)}, 48000, c.format));
+        const std::string bytes = readText(whole);
+        writeText(cut, bytes.substr(0, bytes.size() / 10));
+        ToolResult r = runTool({"--plugin", fx, cut, dir + "/out.wav"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("warning: " + cut + " ends before its header says: read "), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(" of 48000 frames ("), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(" s of 1.000 s)"), std::string::npos) << r.err;
+        const long long frames = readSound(dir + "/out.wav").frames();
+        EXPECT_GT(frames, 4000);
+        EXPECT_LT(frames, 4900);
+        EXPECT_NE(r.err.find("read " + std::to_string(frames) + " of"), std::string::npos) << r.err;
+    }
+}
+
+// The input given again as the output, in any form, is refused and the
+// source stays byte for byte as it was; --in-place allows it.
+TEST(NothingLost, OutputThatIsTheInputIsRefused)
+{
+    const std::string dir = scratchFolder("same-file");
+    fs::create_directories(dir + "/sub");
+    writeSound(dir + "/a.wav", interleave({testSignal(3000, 4)}, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    fs::create_symlink("a.wav", dir + "/link.wav");
+    fs::create_hard_link(dir + "/a.wav", dir + "/hard.wav");
+    const std::string before = readText(dir + "/a.wav");
+    const std::string cwd = fs::current_path();
+    fs::current_path(dir + "/sub");
+    for (const std::string& out : {dir + "/a.wav", std::string("../a.wav"), std::string("./../sub/../a.wav"),
+                                   dir + "/link.wav", dir + "/hard.wav"}) {
+        SCOPED_TRACE(out);
+        ToolResult r = runTool({"--plugin", fx, "--set", "LP coeff=1", "../a.wav", out});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("is the input file: give another output, or --in-place to replace it"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(readText(dir + "/a.wav"), before);
+    }
+    fs::current_path(cwd);
+    EXPECT_TRUE(fs::is_symlink(dir + "/link.wav"));
+    ToolResult r =
+        runTool({"--plugin", fx, "--in-place", "--set", "LP coeff=1", dir + "/a.wav", dir + "/a.wav"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(readText(dir + "/a.wav"), before);
+}
+
+// An output that is a symbolic link: the file it points to is replaced
+// (whole, through a temporary file beside it), the link stays.
+TEST(NothingLost, SymbolicLinkIsWrittenThrough)
+{
+    const std::string dir = scratchFolder("symlink");
+    fs::create_directories(dir + "/store");
+    writeSound(dir + "/in.wav", interleave({testSignal(2000, 6)}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    writeText(dir + "/store/take.wav", "an older take");
+    fs::create_symlink("store/take.wav", dir + "/out.wav");
+    fs::create_symlink("../out.wav", dir + "/store/chain.wav");
+    ToolResult r = runTool({"--plugin", fx, dir + "/in.wav", dir + "/store/chain.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir + "/out.wav"));
+    EXPECT_TRUE(fs::is_symlink(dir + "/store/chain.wav"));
+    EXPECT_EQ(readSound(dir + "/store/take.wav").frames(), 2000);
+    EXPECT_EQ(folderEntries(dir + "/store"), (std::vector<std::string>{"chain.wav", "take.wav"}));
+}
+
+TEST(Conventions, QuietPrintsNothingButWarnings)
+{
+    const std::string dir = scratchFolder("quiet");
+    writeSound(dir + "/in.wav",
+               interleave({std::vector<float>(1000, 0.9f)}, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    for (const char* flag : {"-q", "--quiet"}) {
+        ToolResult clean = runTool({"--plugin", fx, flag, dir + "/in.wav", dir + "/out.wav"});
+        ASSERT_EQ(clean.exitCode, 0) << clean.err;
+        EXPECT_EQ(clean.out, "");
+        EXPECT_EQ(clean.err, "");
+        ToolResult clipping =
+            runTool({"--plugin", fx, flag, "--set", "LP coeff=1", dir + "/in.wav", dir + "/out.wav"});
+        ASSERT_EQ(clipping.exitCode, 0) << clipping.err;
+        EXPECT_EQ(clipping.out, "");
+        EXPECT_NE(clipping.err.find("warning: "), std::string::npos);
+    }
+}
+
+TEST(Conventions, VersionIsOneLine)
+{
+    ToolResult r = runTool({"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, std::string("iir1-render ") + published::version + "\n");
+}
+
+// - reads standard input and writes standard output: a pipe in each
+// direction gives the file render's samples, the summary then on
+// standard error.
+TEST(Conventions, PipesGiveTheFileRender)
+{
+    const std::string dir = scratchFolder("pipes");
+    const std::string args = " --plugin '" + fx + "' --set Cutoff=700 --set 'LP coeff=-1' ";
+    struct Case {
+        const char* in;
+        int format;
+    };
+    for (Case c :
+         {Case{"in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT}, Case{"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+          Case{"in.au", SF_FORMAT_AU | SF_FORMAT_PCM_16},
+          Case{"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16}}) {
+        SCOPED_TRACE(c.in);
+        const std::string in = dir + "/" + c.in;
+        writeSound(in, interleave({testSignal(7000, 8), testSignal(7000, 9)}, 44100, c.format));
+        ToolResult file = runShell("\"$TOOL\"" + args + "'" + in + "' '" + dir + "/file.au'");
+        ASSERT_EQ(file.exitCode, 0) << file.err;
+        // The tool's own status through the pipe, which reports the last command's.
+        ToolResult piped =
+            runShell("cat '" + in + "' | ( \"$TOOL\"" + args +
+                     "- - --format au; echo \"status $?\" >&2 ) | cat > '" + dir + "/piped.au'");
+        ASSERT_NE(piped.err.find("status 0\n"), std::string::npos) << piped.err;
+        EXPECT_EQ(readSound(dir + "/piped.au").samples, readSound(dir + "/file.au").samples);
+        EXPECT_NE(piped.err.find("standard input -> standard output"), std::string::npos) << piped.err;
+        EXPECT_EQ(piped.out, "");
+    }
+    ToolResult wav =
+        runShell("( \"$TOOL\"" + args + "'" + dir + "/in.wav' -; echo \"status $?\" >&2 ) | cat > /dev/null");
+    EXPECT_NE(wav.err.find("status 1\n"), std::string::npos) << wav.err;
+    EXPECT_NE(
+        wav.err.find("cannot be written to standard output, which may be a pipe; name one that can with "
+                     "--format au, flac, ogg or raw"),
+        std::string::npos)
+        << wav.err;
+}
+
+}  // namespace

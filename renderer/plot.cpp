@@ -23,13 +23,24 @@ namespace {
 
 const char* const measuredColours[] = {"#1f5fa8", "#c0392b", "#2e8b3e", "#8e44ad"};
 const char* const idealColours[] = {"#aac8ec", "#f0b8b0", "#ace0b8", "#d7bde2"};
+// The two rows of marker labels above the magnitude panel (screen heights).
+const double labelRows[] = {0.875, 0.905};
 
-double decibels(std::complex<double> h) { return 20 * std::log10(std::fmax(std::abs(h), 1e-15)); }
-// The phase of a response too small to carry one (a lowpass at half the
-// rate) is not a number, which gnuplot leaves out.
-double degrees(std::complex<double> h)
+// Below this a response carries no level or phase worth drawing (a
+// lowpass at half the rate): its cells are left empty, which gnuplot skips.
+constexpr double silent = 1e-7;
+
+double decibels(std::complex<double> h) { return 20 * std::log10(std::fmax(std::abs(h), silent)); }
+double degrees(std::complex<double> h) { return std::arg(h) * 180 / std::numbers::pi; }
+
+// A CSV cell: the value, or nothing for a response too small to measure.
+std::string cell(std::complex<double> h, bool phase)
 {
-    return std::abs(h) < 1e-7 ? NAN : std::arg(h) * 180 / std::numbers::pi;
+    if (std::abs(h) < silent)
+        return ",";
+    char text[32];
+    std::snprintf(text, sizeof text, ",%.6f", phase ? degrees(h) : decibels(h));
+    return text;
 }
 
 // A gnuplot string in single quotes, where a quote is written twice.
@@ -72,9 +83,9 @@ bool writeCsv(const Plot& plot, const std::string& path, std::string* error)
     for (size_t i = 0; i < plot.frequencies.size(); i++) {
         std::fprintf(f, "%.6f", plot.frequencies[i]);
         for (const PlotCurve& c : plot.curves) {
-            std::fprintf(f, ",%.6f,%.6f", decibels(c.measured[i]), degrees(c.measured[i]));
+            std::fprintf(f, "%s%s", cell(c.measured[i], false).c_str(), cell(c.measured[i], true).c_str());
             if (!c.ideal.empty())
-                std::fprintf(f, ",%.6f,%.6f", decibels(c.ideal[i]), degrees(c.ideal[i]));
+                std::fprintf(f, "%s%s", cell(c.ideal[i], false).c_str(), cell(c.ideal[i], true).c_str());
         }
         std::fprintf(f, "\n");
     }
@@ -94,7 +105,8 @@ std::string panels(const Plot& plot, const std::string& csv)
         for (size_t i = 0; i < plot.frequencies.size(); i++) {
             lowest = std::fmin(lowest, decibels(c.measured[i]));
             highest = std::fmax(highest, decibels(c.measured[i]));
-            phaseExtent = std::fmax(phaseExtent, std::fabs(degrees(c.measured[i])));
+            if (std::abs(c.measured[i]) >= silent)
+                phaseExtent = std::fmax(phaseExtent, std::fabs(degrees(c.measured[i])));
         }
     const double yLow = std::fmax(-60, 6 * std::floor(lowest / 6) - 6);
     const double yHigh = 6 * std::ceil(highest / 6) + 6;
@@ -107,14 +119,24 @@ std::string panels(const Plot& plot, const std::string& csv)
         std::snprintf(line, sizeof line, format, args...);
         s += line;
     };
-    s += "set multiplot layout 2,1 title " + quoted(plot.title) + " font ',12'\n";
+    // Two panels on fixed margins, so that their frequency axes line up;
+    // the marker labels on two rows above the magnitude panel and the key
+    // below the phase panel, where no curve is.
+    s += "set multiplot title " + quoted(plot.title) + " font ',12'\n";
     s += "set logscale x 10\nset grid xtics mxtics ytics lc rgb '#dddddd'\nset mxtics 10\n";
-    add("set xrange [%g:%g]\n", lowestFrequency, nyquist);
+    // Just below the lowest frequency, so that its tic is labelled.
+    add("set xrange [%.9g:%g]\n", lowestFrequency * (1 - 1e-6), nyquist);
     s += "set xtics ('10' 10, '20' 20, '50' 50, '100' 100, '200' 200, '500' 500, '1k' 1000, '2k' 2000, "
-         "'5k' 5000, '10k' 10000, '20k' 20000, '50k' 50000, '100k' 100000)\n";
-    s += "set lmargin 10\nset rmargin 4\n";
+         "'5k' 5000, '10k' 10000, '20k' 20000, '50k' 50000, '100k' 100000, '200k' 200000, '500k' 500000)\n";
+    s += "set lmargin at screen 0.08\nset rmargin at screen 0.97\n";
 
-    // Dashed lines in both panels, named in the magnitude panel.
+    // Where a frequency lies across the axis, 0 to 1.
+    const auto across = [&](double f) {
+        return std::log(f / lowestFrequency) / std::log(nyquist / lowestFrequency);
+    };
+    // Dashed lines in both panels, named above the magnitude panel: the
+    // cutoffs on the lower row, the limit on the upper, each label on the
+    // side of its line that keeps it inside the plot's width.
     auto markers = [&](bool named) {
         if (plot.cutoffs.empty())
             return;
@@ -123,14 +145,16 @@ std::string panels(const Plot& plot, const std::string& csv)
                 continue;
             add("set arrow from %g, graph 0 to %g, graph 1 nohead dt 2 lc rgb '#666666' back\n", fc, fc);
             if (named) {
+                const bool left = across(fc) < 0.5;
                 s += "set label " + quoted("cutoff " + hertz(fc));
-                add(" at %g, graph 0.965 left offset 0.6,0 textcolor rgb '#444444' front\n", fc);
+                add(" at %g, screen %g %s textcolor rgb '#444444' front\n", fc, labelRows[0],
+                    left ? "left" : "right");
             }
         }
         add("set arrow from %g, graph 0 to %g, graph 1 nohead dt 2 lc rgb '#b07800' back\n", limit, limit);
         if (named) {
             s += "set label " + quoted("prewarping limit " + hertz(std::round(limit)) + " (0.499 fs)");
-            add(" at %g, graph 0.965 right offset -0.6,0 textcolor rgb '#b07800' front\n", limit);
+            add(" at %g, screen %g right textcolor rgb '#b07800' front\n", limit, labelRows[1]);
         }
     };
     // Columns: 1 frequency, then per curve magnitude, phase [, ideal magnitude, ideal phase].
@@ -157,12 +181,15 @@ std::string panels(const Plot& plot, const std::string& csv)
         return "plot " + ideal + measured + "\n";
     };
 
-    s += "set key bottom center opaque box lc rgb '#cccccc'\nunset xlabel\nset ylabel 'magnitude (dB)'\n";
+    s += "unset key\nunset xlabel\nset ylabel 'magnitude (dB)'\n";
+    s += "set tmargin at screen 0.86\nset bmargin at screen 0.55\n";
     add("set yrange [%g:%g]\nset ytics 6\n", yLow, yHigh);
     markers(true);
     s += plotCommand(0);
-    s += "unset arrow\nunset label\nset key top right opaque box\nset xlabel 'frequency (Hz)'\n"
-         "set ylabel 'phase (degrees)'\n";
+    s += "unset arrow\nunset label\nset xlabel 'frequency (Hz)'\nset ylabel 'phase (degrees)'\n";
+    s += "set tmargin at screen 0.48\nset bmargin at screen 0.17\n";
+    s += "set key at screen 0.5, screen 0.015 center bottom horizontal maxcols 2 samplen 3 box lc rgb "
+         "'#cccccc'\n";
     if (phaseExtent <= 95)
         s += "set yrange [-100:100]\nset ytics 45\n";
     else

@@ -9,7 +9,9 @@ namespace renderer {
 
 std::vector<double> responseFrequencies(double rate)
 {
-    const double top = rate / 2;
+    // Just below half the rate, where a lowpass has no response left to
+    // measure and the phase is not defined.
+    const double top = rate / 2 * 0.999;
     const int steps = std::max(1, (int)std::ceil(std::log2(top / lowestFrequency) * 24));
     std::vector<double> f(steps + 1);
     for (int i = 0; i <= steps; i++)

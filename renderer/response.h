@@ -18,7 +18,8 @@ inline constexpr double lowestFrequency = 10.0;
 // The filter limits its prewarping frequency to this fraction of the rate.
 inline constexpr double prewarpFraction = 0.499;
 
-// Log-spaced frequencies from 10 Hz to half the rate, both included, 24 per octave.
+// Log-spaced frequencies from 10 Hz to 0.999 of half the rate, both
+// included, 24 per octave.
 std::vector<double> responseFrequencies(double sampleRate);
 
 // The response at each frequency: the discrete-time Fourier transform of

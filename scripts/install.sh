@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds both editions with the release preset, installs the two bundles
-# where Linux hosts look for VST3 plug-ins, then renders the demo with the
-# installed fx edition into demo/ (three WAV files and a response plot).
+# Builds both editions with the release preset and installs, where Linux
+# hosts and shells look: the two bundles, their factory presets, and
+# iir1-render with its manual page; then renders the demo with the
+# installed tool and fx edition into demo/ (four WAV files and a plot).
 #
-#   scripts/install.sh                      -> ~/.vst3
-#   scripts/install.sh --system             -> /usr/local/lib/vst3
-#   scripts/install.sh --system --prefix P  -> P/lib/vst3
-#   --no-demo: install only (needs neither libsndfile nor gnuplot)
+#   scripts/install.sh                      -> ~/.vst3, ~/.vst3/presets, ~/.local/bin, ~/.local/share/man
+#   scripts/install.sh --system             -> /usr/local/lib/vst3, /usr/local/share/vst3/presets, /usr/local/bin, ...
+#   scripts/install.sh --system --prefix P  -> P/lib/vst3, P/share/vst3/presets, P/bin, P/share/man
+#   --no-demo: no demo and no iir1-render (needs neither libsndfile nor gnuplot)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,14 +44,20 @@ if [ "$prefix_given" -eq 1 ] && [ "$system" -eq 0 ]; then
 fi
 
 if [ "$system" -eq 1 ]; then
-  install_prefix="$prefix"
+  plugin_prefix="$prefix"
   destination=lib/vst3
   target="$prefix/lib/vst3"
+  preset_destination=share/vst3/presets
+  presets="$prefix/share/vst3/presets"
+  tool_prefix="$prefix"
 else
   [ -n "${HOME:-}" ] || { echo "HOME is not set" >&2; exit 1; }
-  install_prefix="$HOME"
+  plugin_prefix="$HOME"
   destination="$HOME/.vst3"
   target="$HOME/.vst3"
+  preset_destination="$HOME/.vst3/presets"
+  presets="$HOME/.vst3/presets"
+  tool_prefix="$HOME/.local"
 fi
 
 # A system folder this user may not write is installed into through sudo;
@@ -62,22 +69,27 @@ writable_ancestor() {
   [ -w "$dir" ]
 }
 installer=()
-if [ "$(id -u)" -ne 0 ] && ! writable_ancestor "$target"; then
+if [ "$(id -u)" -ne 0 ] && { ! writable_ancestor "$target" || ! writable_ancestor "$presets" ||
+                             { [ "$demo" -eq 1 ] && ! writable_ancestor "$tool_prefix/bin"; }; }; then
   command -v sudo >/dev/null 2>&1 || { echo "cannot write $target: run as root, or install sudo" >&2; exit 1; }
   installer=(sudo)
 fi
 
-# A build folder of its own: only the modules (and the renderer for the
-# demo), so a machine without the test libraries can install, and the
-# test builds keep their settings.
+# A build folder of its own: only the modules, the presets (and the
+# renderer for the demo), so a machine without the test libraries can
+# install, and the test builds keep their settings.
 build="${IIR1_INSTALL_BUILD_DIR:-build/install}"
 renderer=ON
 [ "$demo" -eq 1 ] || renderer=OFF
 # Warnings do not stop an install (they are errors in the test builds).
 cmake --preset release -B "$build" -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARKS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF \
-  -DIIR1_BUILD_RENDERER="$renderer" -DIIR1_VST3_INSTALL_DIR="$destination" >/dev/null
+  -DIIR1_BUILD_RENDERER="$renderer" -DIIR1_VST3_INSTALL_DIR="$destination" \
+  -DIIR1_VST3_PRESET_INSTALL_DIR="$preset_destination" >/dev/null
 cmake --build "$build"
-"${installer[@]}" cmake --install "$build" --prefix "$install_prefix" --component plugins >/dev/null
+"${installer[@]}" cmake --install "$build" --prefix "$plugin_prefix" --component plugins >/dev/null
+if [ "$demo" -eq 1 ]; then
+  "${installer[@]}" cmake --install "$build" --prefix "$tool_prefix" --component renderer >/dev/null
+fi
 
 echo "Installed:"
 for edition in fx fxpp; do
@@ -88,10 +100,25 @@ for edition in fx fxpp; do
   fi
   echo "  $target/kx_example_${edition}_iir1.vst3"
 done
-
-# The demo, through the bundle just installed.
+echo "Presets (the folders hosts read):"
+for folder in "$presets"/*/*/; do
+  [ -d "$folder" ] || { echo "missing after install: the presets in $presets" >&2; exit 1; }
+  echo "  ${folder%/}"
+done
+tool="$tool_prefix/bin/iir1-render"
 if [ "$demo" -eq 1 ]; then
+  [ -x "$tool" ] || { echo "missing after install: $tool" >&2; exit 1; }
+  echo "iir1-render:"
+  echo "  $tool (manual: $tool_prefix/share/man/man1/iir1-render.1)"
+  case ":$PATH:" in
+    *":$tool_prefix/bin:"*) ;;
+    *) echo "  $tool_prefix/bin is not on your PATH: add it, or run the tool by that path" ;;
+  esac
+
+  # The demo, through the tool and the bundle just installed.
   echo "Demo:"
-  "$build/renderer/iir1-render" --plugin "$target/kx_example_fx_iir1.vst3" --demo demo
+  "$tool" --plugin "$target/kx_example_fx_iir1.vst3" --demo demo
   echo "Listen to demo/*.wav; the responses are in demo/responses.png."
+else
+  echo "iir1-render: not built (--no-demo)"
 fi

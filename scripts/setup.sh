@@ -1,33 +1,66 @@
 #!/usr/bin/env bash
 # First set-up on a fresh Debian 12 machine: installs the packages the
-# build needs, then builds both editions and installs their bundles
-# and renders the demo (scripts/install.sh; the same options: --system,
-# --prefix P, --no-demo).
+# build needs (only those missing), then builds both editions, installs
+# their bundles, factory presets, iir1-render and its manual page, and
+# renders the demo (scripts/install.sh; the same options).
 #
-# Works as root (containers, CI images: no sudo needed) and as a user who
-# may use sudo (only apt-get runs through it; the bundles go into that
-# user's ~/.vst3).
+#   scripts/setup.sh                      -> ~/.vst3, ~/.local/bin, ~/.local/share/man
+#   scripts/setup.sh --system             -> /usr/local/lib/vst3, /usr/local/bin, ...
+#   scripts/setup.sh --system --prefix P  -> P/lib/vst3, P/bin, P/share/man
+#   --no-demo: no demo and no iir1-render (needs neither libsndfile nor gnuplot)
+#
+# Works as root (containers, CI images: no sudo needed), as a user who may
+# use sudo (only apt-get runs through it), and as any user once every
+# package is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Runs a command as root: directly when we are root, else through sudo.
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then
-    "$@"
-  elif command -v sudo >/dev/null 2>&1; then
-    sudo "$@"
-  else
-    echo "installing packages needs root: run this as root, or install sudo" >&2
-    exit 1
-  fi
-}
+# The options are install.sh's; checked here first, so that a mistake is
+# told before anything is installed.
+demo=1
+prefix_given=0
+system=0
+args=("$@")
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --system) system=1 ;;
+    --no-demo) demo=0 ;;
+    --prefix) [ $# -ge 2 ] || { echo "--prefix needs a folder" >&2; exec scripts/install.sh --help; }
+              prefix_given=1; shift ;;
+    --prefix=*) prefix_given=1 ;;
+    -h|--help) exec scripts/install.sh --help ;;
+    *) echo "unknown option: $1" >&2; exec scripts/install.sh --help ;;
+  esac
+  shift
+done
+if [ "$prefix_given" -eq 1 ] && [ "$system" -eq 0 ]; then
+  echo "--prefix needs --system" >&2
+  exec scripts/install.sh --help
+fi
 
 packages=(cmake ninja-build g++)
 # The demo renders with iir1-render (libsndfile) and plots with gnuplot.
-demo=1
-for arg in "$@"; do [ "$arg" = "--no-demo" ] && demo=0; done
 [ "$demo" -eq 0 ] || packages+=(libsndfile1-dev gnuplot-nox)
-as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${packages[@]}" >/dev/null
 
-scripts/install.sh "$@"
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${db:Status-Abbrev}' "$p" 2>/dev/null | grep -q '^ii' || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  # Runs a command as root: directly when we are root, else through sudo.
+  as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+      "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+      sudo "$@"
+    else
+      echo "installing packages (${missing[*]}) needs root: run this as root, or install sudo" >&2
+      exit 1
+    fi
+  }
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${packages[@]}" >/dev/null
+fi
+
+exec scripts/install.sh "${args[@]}"

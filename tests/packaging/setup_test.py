@@ -1,14 +1,20 @@
 """The README's two set-up commands, run for real on a copy of the source
 tree, with apt-get and sudo replaced by shims that record how they were
-called (nothing is installed, nothing is fetched):
+called (nothing is installed, nothing is fetched), and dpkg-query by one
+that reports the packages listed in a file as missing:
 
 - scripts/setup.sh as root: apt-get directly, sudo never; both bundles
-  in ~/.vst3 and listed; the demo's files in demo/;
+  in ~/.vst3, their factory presets in ~/.vst3/presets, iir1-render in
+  ~/.local/bin and its manual page in ~/.local/share/man, each listed;
+  the demo's files in demo/;
 - as another user who may use sudo: apt-get through sudo, the build and
   the install into that user's ~/.vst3 as the user; with --system into a
   folder the user may not write, the install through sudo;
 - as a user without sudo: a message and a failure before anything is built
-  (setup.sh, and install.sh into a system folder the user may not write);
+  when a package is missing (setup.sh, and install.sh into a system folder
+  the user may not write); with every package installed, no package step
+  and the install as that user;
+- a mistyped option: told before any package step;
 - .ci/run (beside a stub scripts/test.sh): directly as root, through sudo
   as a user, refused without sudo.
 
@@ -33,12 +39,18 @@ import tempfile
 import threading
 
 BUNDLES = ["kx_example_fx_iir1", "kx_example_fxpp_iir1"]
-DEMO = ["passthrough.wav", "lowpass-1kHz.wav", "highpass-1kHz.wav", "responses.png"]
+DEMO = ["passthrough.wav", "lowpass-1kHz.wav", "highpass-1kHz.wav", "sweep-lowpass.wav", "responses.png"]
+PRESET_FOLDERS = ["Quenfadrel 1st-order IIR filter example", "Quenfadrel 1st-order IIR filter example (C++)"]
 BUILD_PACKAGES = "cmake ninja-build g++"
 DEMO_PACKAGES = "libsndfile1-dev gnuplot-nox"
 
 APT_GET = """#!/bin/sh
 echo "apt-get uid=$(id -u) $*" >>{log}
+"""
+DPKG_QUERY = """#!/bin/sh
+# dpkg-query -W -f=FORMAT PACKAGE: installed unless listed in {missing}
+for p; do :; done
+if grep -qx "$p" {missing}; then printf 'un '; else printf 'ii '; fi
 """
 TEST_SH = """#!/bin/sh
 echo "test.sh uid=$(id -u) $*" >>{log}
@@ -161,6 +173,20 @@ class Runner:
             self.expect(f"{what}: the Installed: list does not name {name}.vst3",
                         f"  {target}/{name}.vst3" in listed, f"in {target}:\n{output[-2000:]}")
 
+    def expect_presets(self, what, output, folder):
+        for name in PRESET_FOLDERS:
+            preset = os.path.join(folder, "Velmorin", name, "Pass-through.vstpreset")
+            self.expect(f"{what}: no {preset}", os.path.isfile(preset))
+            self.expect(f"{what}: the presets folder is not listed", f"  {os.path.dirname(preset)}\n" in output,
+                        output[-2000:])
+
+    def expect_tool(self, what, output, prefix):
+        tool = os.path.join(prefix, "bin", "iir1-render")
+        man = os.path.join(prefix, "share", "man", "man1", "iir1-render.1")
+        self.expect(f"{what}: no {tool}", os.access(tool, os.X_OK))
+        self.expect(f"{what}: no {man}", os.path.isfile(man))
+        self.expect(f"{what}: the tool is not listed", f"  {tool} (manual: {man})" in output, output[-2000:])
+
 
 def main():
     source = os.path.abspath(sys.argv[1])
@@ -192,12 +218,23 @@ def main():
     os.chown(private, uid, uid)
     sock = os.path.join(private, "socket")
     path = shims + os.pathsep + os.environ["PATH"]
+    missing = os.path.join(scratch, "missing-packages")
+    all_packages = "\n".join((BUILD_PACKAGES + " " + DEMO_PACKAGES).split()) + "\n"
+
+    def set_missing(text):
+        with open(missing, "w") as f:
+            f.write(text)
+        os.chmod(missing, 0o644)
+
+    set_missing(all_packages)
     write_script(os.path.join(shims, "apt-get"), APT_GET.format(log=r.log))
+    write_script(os.path.join(shims, "dpkg-query"), DPKG_QUERY.format(missing=missing))
     write_script(os.path.join(shims, "sudo"), SUDO.format(python=python, log=r.log, path=path, sock=sock))
     serve_as_root(sock, uid)
     no_sudo = os.path.join(scratch, "no-sudo")
     os.makedirs(no_sudo)
     shutil.copy(os.path.join(shims, "apt-get"), no_sudo)
+    shutil.copy(os.path.join(shims, "dpkg-query"), no_sudo)
     no_sudo_path = no_sudo + os.pathsep + path_without_sudo(os.path.join(scratch, "programs"))
 
     def home(name, owner):
@@ -222,6 +259,8 @@ def main():
         f"apt-get uid=0 install -y -qq {BUILD_PACKAGES} {DEMO_PACKAGES}",
     ])
     r.expect_installed(what, output, os.path.join(root_home, ".vst3"), 0)
+    r.expect_presets(what, output, os.path.join(root_home, ".vst3", "presets"))
+    r.expect_tool(what, output, os.path.join(root_home, ".local"))
     for name in DEMO:
         file = os.path.join(src, "demo", name)
         r.expect(f"{what}: no demo/{name}", os.path.isfile(file) and os.path.getsize(file) > 0)
@@ -251,6 +290,7 @@ def main():
     install = f"sudo uid={uid} cmake --install {build} --prefix {system} --component plugins"
     r.expect_calls(what, calls, user_apt + [install])
     r.expect_installed(what, output, os.path.join(system, "lib", "vst3"), 0)
+    r.expect_presets(what, output, os.path.join(system, "share", "vst3", "presets"))
 
     # A user without sudo: refused before anything is built.
     what = "setup.sh as a user without sudo"
@@ -260,6 +300,21 @@ def main():
     r.expect(f"{what}: the message", "needs root: run this as root, or install sudo" in output, output[-2000:])
     r.expect_calls(what, calls, [])
     r.expect(f"{what}: a build folder was made", not os.path.exists(unbuilt))
+
+    # A mistyped option: the usage, before any package step.
+    what = "setup.sh with an unknown option"
+    output, calls = r.run(what, setup + ["--bogus"], env(user_home), uid=uid, expect_success=False)
+    r.expect(f"{what}: the message", "unknown option: --bogus" in output, output[-2000:])
+    r.expect_calls(what, calls, [])
+
+    # Every package there: a user without sudo installs, no package step.
+    what = "setup.sh as a user without sudo, every package installed"
+    set_missing("")
+    output, calls = r.run(what, setup + ["--no-demo"], env(user_home, path=no_sudo_path), uid=uid)
+    r.expect_calls(what, calls, [])
+    r.expect_installed(what, output, os.path.join(user_home, ".vst3"), uid)
+    r.expect_presets(what, output, os.path.join(user_home, ".vst3", "presets"))
+    set_missing(all_packages)
 
     # install.sh into a system folder the user may not write, without
     # sudo: refused before anything is built too.

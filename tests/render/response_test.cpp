@@ -93,7 +93,7 @@ TEST_P(Response48k, MatchesTheBilinearTransform)
     const std::vector<Row> rows = readCsv(dir + "/plot.csv");
     ASSERT_GT(rows.size(), 200u);
     EXPECT_DOUBLE_EQ(rows.front().frequency, 10.0);
-    EXPECT_DOUBLE_EQ(rows.back().frequency, 24000.0);
+    EXPECT_DOUBLE_EQ(rows.back().frequency, 0.999 * 24000.0) << "just below half the rate";
 
     double worst = 0, worstIdealColumn = 0, worstPhase = 0;
     for (const Row& row : rows) {
@@ -138,7 +138,7 @@ TEST(Response, WithFilesAtTheFilesRate)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::vector<Row> rows = readCsv(dir + "/plot.csv");
     ASSERT_FALSE(rows.empty());
-    EXPECT_DOUBLE_EQ(rows.back().frequency, 22050.0);
+    EXPECT_DOUBLE_EQ(rows.back().frequency, 0.999 * 22050.0);
     EXPECT_NE(r.out.find("response at 44100 Hz"), std::string::npos) << r.out;
 }
 

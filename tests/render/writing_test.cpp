@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -221,6 +222,32 @@ TEST(Conventions, VersionIsOneLine)
     ToolResult r = runTool({"--version"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, std::string("iir1-render ") + published::version + "\n");
+}
+
+// The manual page names every option the help names, and the same exit
+// statuses.
+TEST(Conventions, ManPageDocumentsEveryOptionAndExitStatus)
+{
+    const std::string help = runTool({"--help"}).out;
+    std::string man = readText(MAN_PAGE);
+    ASSERT_FALSE(man.empty());
+    // roff writes a minus sign as \-.
+    for (size_t at; (at = man.find("\\-")) != std::string::npos;)
+        man.replace(at, 2, "-");
+    size_t options = 0;
+    for (size_t at = help.find(" -"); at != std::string::npos; at = help.find(" -", at + 1)) {
+        size_t end = at + 1;
+        while (end < help.size() && (std::isalpha((unsigned char)help[end]) || help[end] == '-'))
+            end++;
+        const std::string option = help.substr(at + 1, end - at - 1);
+        if (option.size() < 2)
+            continue;
+        options++;
+        EXPECT_NE(man.find(option), std::string::npos) << option << " is not in the manual page";
+    }
+    EXPECT_GT(options, 15u);
+    for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n", ".B 128 + N\n"})
+        EXPECT_NE(man.find(status), std::string::npos) << status;
 }
 
 // - reads standard input and writes standard output: a pipe in each

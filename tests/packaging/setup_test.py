@@ -28,6 +28,7 @@ setup_test.py SOURCE
 Needs root (it switches users with setpriv)."""
 
 import json
+import re
 import os
 import pwd
 import shutil
@@ -188,6 +189,17 @@ class Runner:
         self.expect(f"{what}: the tool is not listed", f"  {tool} (manual: {man})" in output, output[-2000:])
 
 
+def readme_setup(source):
+    """The README's set-up section: its indented commands and the ~/
+    paths it names."""
+    with open(os.path.join(source, "README.md")) as f:
+        text = f.read()
+    section = text.split("## Set-up on a fresh Debian 12 machine", 1)[1].split("\n## ", 1)[0]
+    commands = [line.strip() for line in section.splitlines() if line.startswith("    ")]
+    paths = sorted(set(re.findall(r"`(~/[^`]*)`", section)))
+    return commands, paths
+
+
 def main():
     source = os.path.abspath(sys.argv[1])
     if os.geteuid() != 0:
@@ -261,6 +273,14 @@ def main():
     r.expect_installed(what, output, os.path.join(root_home, ".vst3"), 0)
     r.expect_presets(what, output, os.path.join(root_home, ".vst3", "presets"))
     r.expect_tool(what, output, os.path.join(root_home, ".local"))
+    # The README's set-up: exactly its two commands, and each path it names
+    # made by the run above.
+    commands, paths = readme_setup(source)
+    r.expect("README: the set-up commands are", commands == ["scripts/setup.sh", ".ci/run"], str(commands))
+    r.expect("README: the set-up section names no path", len(paths) >= 3, str(paths))
+    for path in paths:
+        made = os.path.join(root_home, path[2:].replace("PLUGIN", PRESET_FOLDERS[0]))
+        r.expect(f"README: {path} is not what set-up made", os.path.exists(made), made)
     for name in DEMO:
         file = os.path.join(src, "demo", name)
         r.expect(f"{what}: no demo/{name}", os.path.isfile(file) and os.path.getsize(file) > 0)

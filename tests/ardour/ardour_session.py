@@ -63,8 +63,9 @@ def build(box, rate, signal):
     return folder, _parse_block(out)
 
 
-def render(box, built_folder, tag, rate, plugin_name, settings, preset, length):
-    """On a copy of the built session: puts the plug-in on T with the plain settings, exports
+def render(box, built_folder, tag, rate, plugin_name, settings, preset, length, plugin_preset=None):
+    """On a copy of the built session: puts the plug-in on T (created with the preset named
+    plugin_preset, if given) with the plain settings, exports
     length samples, exports again after switching the plug-in off and on, and saves. Returns
     the session folder, Ardour's block size, the values it shows and the two exports."""
     folder = box.path(tag, SESSION)
@@ -72,7 +73,8 @@ def render(box, built_folder, tag, rate, plugin_name, settings, preset, length):
     out_dir = box.path(tag, "export")
     out = box.lua(tag, os.path.join(LUA, "render.lua"), folder, SESSION, out_dir, "out",
                   preset, length, plugin_name,
-                  *["%d=%r" % kv for kv in sorted(settings.items())], marker="RENDER_OK")
+                  *["%d=%r" % kv for kv in sorted(settings.items())],
+                  *(["preset=" + plugin_preset] if plugin_preset else []), marker="RENDER_OK")
     return (folder, _parse_block(out), _parse_params(out),
             [(name, read_export(os.path.join(out_dir, name + ".wav"), rate))
              for name in ("out", "out-reactivated")])

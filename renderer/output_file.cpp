@@ -20,6 +20,7 @@ namespace {
 constexpr int slots = 8;
 char pendingPaths[slots][4096];
 volatile sig_atomic_t pendingUsed[slots];
+volatile sig_atomic_t progressShown = 0;
 
 int track(const std::string& path)
 {
@@ -45,7 +46,9 @@ void onSignal(int sig)
     for (int i = 0; i < slots; i++)
         if (pendingUsed[i])
             unlink(pendingPaths[i]);
-    say(sig == SIGINT        ? "\niir1-render: interrupted (SIGINT)"
+    if (progressShown)
+        say("\r\033[K");
+    say(sig == SIGINT        ? "iir1-render: interrupted (SIGINT)"
             : sig == SIGTERM ? "iir1-render: terminated (SIGTERM)"
                              : "iir1-render: hung up (SIGHUP)");
     say("; an existing output file is left as it was\n");
@@ -129,6 +132,8 @@ void OutputFile::discard()
     unlink(temp_.c_str());
     temp_.clear();
 }
+
+void setProgressShown(bool shown) { progressShown = shown; }
 
 void removeTemporaryFilesOnSignals()
 {

@@ -34,5 +34,8 @@ private:
 // say so in one line, then end by the same signal (status 128 + its number
 // in the shell).
 void removeTemporaryFilesOnSignals();
+// Whether a progress bar holds the terminal's line, which the message
+// after a signal then clears first.
+void setProgressShown(bool shown);
 
 }  // namespace renderer

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output_file.h"
+
 namespace renderer {
 
 Progress::Progress(int64_t totalFrames, double sampleRate, bool enabled)
@@ -28,6 +30,7 @@ void Progress::update(int64_t done)
         return;
     lastDraw_ = now;
     drawn_ = true;
+    setProgressShown(true);
     constexpr int width = 40;
     char bar[width + 1];
     if (total_ > 0) {
@@ -49,6 +52,7 @@ void Progress::finish()
     if (drawn_)
         std::fprintf(stderr, "\r%*s\r", 72, "");
     drawn_ = false;
+    setProgressShown(false);
 }
 
 }  // namespace renderer

@@ -18,9 +18,9 @@ int64_t frameOf(double seconds, double rate) { return (int64_t)std::llround(seco
 bool parseLane(const Effect& effect, const std::string& text, Lane* out, std::string* error)
 {
     const size_t eq = text.find('=');
-    const std::string spec = "--automate wants NAME=TIME:VALUE,TIME:VALUE,... (seconds, plain values)";
+    const std::string form = "--automate wants NAME=TIME:VALUE,TIME:VALUE,... (seconds, plain values)";
     if (eq == std::string::npos || eq == 0 || eq + 1 >= text.size()) {
-        *error = spec + ", not \"" + text + "\"";
+        *error = form + ", not \"" + text + "\"";
         return false;
     }
     std::vector<std::string> settings;
@@ -33,7 +33,7 @@ bool parseLane(const Effect& effect, const std::string& text, Lane* out, std::st
         char* end = nullptr;
         const double t = colon == std::string::npos ? NAN : std::strtod(point.c_str(), &end);
         if (colon == std::string::npos || end != point.c_str() + colon || !std::isfinite(t) || t < 0) {
-            *error = spec + "; \"" + point + "\" is no TIME:VALUE with a time of 0 or more";
+            *error = form + "; \"" + point + "\" is no TIME:VALUE with a time of 0 or more";
             return false;
         }
         if (t < lastTime) {

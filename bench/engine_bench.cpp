@@ -11,7 +11,6 @@
 // lists every result in ns and as a multiple of that bound (the fastest
 // repetition of each, which is least disturbed by other load).
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "chain_asm.h"
+#include "float_modes.h"
 #include "latency_bound.h"
 #include "plugin.h"
 
@@ -83,7 +84,7 @@ void BM_reset(benchmark::State& state)
 inline uint32_t linkOf(float last)
 {
     uint32_t link = __builtin_bit_cast(uint32_t, last);
-    asm("and $0, %0" : "+r"(link));  // zero, but only once last is known
+    IIR1_ZERO_LINK(link);  // zero, but only once last is known
     return link;
 }
 
@@ -162,7 +163,7 @@ int main(int argc, char** argv)
 {
     // The host's processing call runs the engine with flush-to-zero and
     // denormals-are-zero; measure it the same way.
-    _mm_setcsr(_mm_getcsr() | 0x8040u);
+    float_modes::write(float_modes::read() | float_modes::flushModes);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

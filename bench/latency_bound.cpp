@@ -1,5 +1,7 @@
 #include "latency_bound.h"
 
+#include "chain_asm.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -11,15 +13,12 @@ constexpr int opsPerChain = 16;  // unrolled inside one asm block
 constexpr int runs = 15;
 
 // Each instruction reads the register the previous one wrote, so the chain
-// runs at exactly one latency per instruction; the compiler cannot see
-// through the asm to shorten or vectorise it.
-#define IIR1_SIXTEEN(op) op op op op op op op op op op op op op op op op
-
+// runs at exactly one latency per instruction (chain_asm.h).
 void addChain(float& acc, float step)
 {
     float a = acc;
     for (int i = 0; i < chainsPerRun; ++i)
-        asm volatile(IIR1_SIXTEEN("addss %1, %0\n\t") : "+x"(a) : "x"(step));
+        IIR1_ADD_CHAIN(a, step);
     acc = a;
 }
 
@@ -27,7 +26,7 @@ void mulChain(float& acc, float factor)
 {
     float a = acc;
     for (int i = 0; i < chainsPerRun; ++i)
-        asm volatile(IIR1_SIXTEEN("mulss %1, %0\n\t") : "+x"(a) : "x"(factor));
+        IIR1_MUL_CHAIN(a, factor);
     acc = a;
 }
 
@@ -55,7 +54,7 @@ void threeAddsPerSample(float& acc, int samples)
     const float step = 1e-30f;
     float a = acc;  // a register, not memory, carries the chain
     for (int i = 0; i < samples; ++i)
-        asm volatile("addss %1, %0\n\taddss %1, %0\n\taddss %1, %0\n\t" : "+x"(a) : "x"(step));
+        IIR1_THREE_ADDS(a, step);
     acc = a;
 }
 

@@ -24,7 +24,6 @@
 // fastest repetition and its ratio to that bound.
 #include <benchmark/benchmark.h>
 #include <sched.h>
-#include <xmmintrin.h>
 
 #include <atomic>
 #include <cstdio>
@@ -33,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "float_modes.h"
 #include "host_objects.h"
 #include "latency_bound.h"
 #include "memory_stream.h"
@@ -47,7 +47,7 @@ namespace {
 using published::cutoffId;
 using published::inputCoeffId;
 using published::lowpassCoeffId;
-constexpr uint32_t flushModes = 0x8040;  // FTZ | DAZ
+using float_modes::flushModes;
 
 struct ModuleArg {
     std::string label;
@@ -184,14 +184,14 @@ void processBlocks(benchmark::State& state, const std::string& path, Changes c, 
         saver = std::make_unique<Saver>(p.component.get(), cpus);
     const uint64_t savesBefore = saver ? saver->saves() : 0;
 
-    const uint32_t callerCsr = _mm_getcsr();
-    _mm_setcsr(hostFlushes ? callerCsr | flushModes : callerCsr & ~flushModes);
+    const float_modes::word callerModes = float_modes::read();
+    float_modes::write(hostFlushes ? callerModes | flushModes : callerModes & ~flushModes);
     for (auto _ : state) {
         processor->vtbl->process(processor, a);
         std::swap(a, b);
         benchmark::DoNotOptimize(out.data());
     }
-    _mm_setcsr(callerCsr);
+    float_modes::write(callerModes);
     if (saver)
         state.counters["saves_per_block"] =
             (double)(saver->saves() - savesBefore) / (double)state.iterations();

@@ -1,16 +1,18 @@
 # The Linux modules load on glibc 2.17 and later: their code is compiled
 # with glibc_floor.h forced in (old symbol versions) and linked against a
-# stand-in libdl.so.2 that provides dladdr at its old version.
+# stand-in libdl.so.2 that provides dladdr at its old version. Both name
+# the processor's first glibc versions (IIR1_ARCH, cmake/arch_flags.cmake).
 set(IIR1_GLIBC_FLOOR_DIR ${CMAKE_CURRENT_LIST_DIR}/../packaging/linux/glibc_floor)
+set(IIR1_LIBDL_STUB_MAP ${IIR1_GLIBC_FLOOR_DIR}/libdl_stub_${IIR1_ARCH}.map)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT TARGET iir1_libdl_stub)
   add_library(iir1_libdl_stub SHARED ${IIR1_GLIBC_FLOOR_DIR}/libdl_stub.c)
   set_target_properties(iir1_libdl_stub PROPERTIES
     OUTPUT_NAME dl PREFIX lib SUFFIX .so.2 NO_SONAME ON
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/glibc-floor
-    LINK_DEPENDS ${IIR1_GLIBC_FLOOR_DIR}/libdl_stub.map)
+    LINK_DEPENDS ${IIR1_LIBDL_STUB_MAP})
   target_link_options(iir1_libdl_stub PRIVATE -nostdlib -Wl,-soname,libdl.so.2
-                      -Wl,--version-script=${IIR1_GLIBC_FLOOR_DIR}/libdl_stub.map)
+                      -Wl,--version-script=${IIR1_LIBDL_STUB_MAP})
   # Nothing to check in it, and the sanitizers' runtime is not wanted there.
   target_compile_options(iir1_libdl_stub PRIVATE -fno-sanitize=all)
   target_link_options(iir1_libdl_stub PRIVATE -fno-sanitize=all)

@@ -1,4 +1,6 @@
-# Linux: NAME.vst3/Contents/x86_64-linux/NAME.so, with Contents/Resources.
+# Linux: NAME.vst3/Contents/<processor>-linux/NAME.so (x86_64-linux or
+# aarch64-linux, the folder hosts pick by `uname -m`), with
+# Contents/Resources. Both processors' builds may fill the same bundle.
 # The export list comes from packaging/linux/<edition>.map; the module
 # needs nothing at run time but libc, libm and libdl, of glibc 2.17 or later.
 
@@ -14,7 +16,7 @@ function(iir1_platform_module name edition)
   set(map ${PROJECT_SOURCE_DIR}/packaging/linux/${edition}.map)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".so"
-    LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/x86_64-linux
+    LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/${IIR1_LINUX_BUNDLE_FOLDER}
     LINK_DEPENDS ${map})
   # CMake appends the C++ runtime to mixed-language links; --as-needed keeps
   # it out of the file unless something used it (the tests read NEEDED).

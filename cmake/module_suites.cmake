@@ -26,7 +26,8 @@ function(iir1_add_module_set set)
   target_compile_definitions(${target} INTERFACE
     IIR1_TARGET_${platform}
     IIR1_FX_MODULE="${arg_FX}" IIR1_FX_BUNDLE="${arg_FX_BUNDLE}"
-    IIR1_FXPP_MODULE="${arg_FXPP}" IIR1_FXPP_BUNDLE="${arg_FXPP_BUNDLE}")
+    IIR1_FXPP_MODULE="${arg_FXPP}" IIR1_FXPP_BUNDLE="${arg_FXPP_BUNDLE}"
+    IIR1_LINUX_BUNDLE_FOLDER="${IIR1_LINUX_BUNDLE_FOLDER}")
   # product_version: the version the factory must report is the project's.
   target_link_libraries(${target} INTERFACE ${arg_HOST} product_version)
   if(arg_DEPENDS)

@@ -7,7 +7,8 @@
 #pragma once
 
 #include <stdint.h>
-#include <xmmintrin.h>
+
+#include "float_ops.h"
 
 namespace fast_math_detail {
 
@@ -31,7 +32,7 @@ inline uint32_t negative_mask(int32_t v) { return (uint32_t)(v >> 31); }
 // carried out as written (x - 0 is x, except that it flushes a subnormal x).
 inline float opaque(float v)
 {
-    asm("" : "+x"(v));
+    float_ops::hide(v);
     return v;
 }
 
@@ -111,7 +112,5 @@ inline float fast_tan(float x)
 // a < b ? a : b (b when either is NaN)
 inline float fast_min(float a, float b)
 {
-    // minss is exactly "a < b ? a : b" (b on NaN or equality), and stays a
-    // single instruction at every optimisation level.
-    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(a), _mm_set_ss(b)));
+    return float_ops::min(a, b);
 }

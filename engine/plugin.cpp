@@ -3,9 +3,8 @@
 #include "plugin.h"
 
 #include <stdint.h>
-#include <xmmintrin.h>
-
 #include "fast_math.h"
+#include "float_modes.h"
 
 namespace {
 
@@ -60,8 +59,6 @@ inline bool keepable(float x)
     return u - 0x3F800000u < 0x4B800000u - 0x3F800000u;
 }
 
-constexpr uint32_t rounding_control = 0x6000u;  // MXCSR bits 13 and 14
-
 }  // namespace
 
 void plugin_reset(plugin* p)
@@ -70,7 +67,7 @@ void plugin_reset(plugin* p)
     const float fc = p->cutoff;
     const float a = p->input_coeff;
     const float b = p->lowpass_coeff;
-    const bool keep = (_mm_getcsr() & rounding_control) == 0;
+    const bool keep = (float_modes::read() & float_modes::roundingMask) == 0;
 
     bool rate_kept = keep && p->rate_key == key_of(fs);
     float limit, rcp_fs;

@@ -3,7 +3,6 @@
 // queues, interleaved with state calls, activation changes and setups at
 // odd rates. Nothing outside the host's output buffers is written, the
 // floating-point modes come back, and the saved state stays sound.
-#include <xmmintrin.h>
 
 #include <cfloat>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include <limits>
 #include <memory>
 
+#include "float_modes.h"
 #include "fuzz_host.h"
 #include "host_objects.h"
 #include "parameter_changes.h"
@@ -161,10 +161,11 @@ void runBlock(FuzzedDataProvider& in, IAudioProcessor* p, Session& session)
     data.outputs = nullBusArray[1] ? nullptr : buses[1];
     data.inputParameterChanges = in.ConsumeIntegralInRange<uint8_t>(0, 7) == 0 ? nullptr : changes.changes();
 
-    const uint32 modes = 0x8040;
-    const uint32 callerCsr =
-        (_mm_getcsr() & ~modes) | (in.ConsumeBool() ? 0x8000 : 0) | (in.ConsumeBool() ? 0x40 : 0);
-    _mm_setcsr(callerCsr);
+    const float_modes::word modes = float_modes::flushModes;
+    const float_modes::word callerModes = (float_modes::read() & ~modes) |
+                                          (in.ConsumeBool() ? float_modes::flushResults : 0) |
+                                          (in.ConsumeBool() ? float_modes::flushInputs : 0);
+    float_modes::write(callerModes);
     if (session.trace) {
         std::fprintf(stderr, "process %d samples, %d/%d buses%s%s, %d queues\n", numSamples, busCount[0],
                      busCount[1], data.inputs ? "" : ", null inputs", data.outputs ? "" : ", null outputs",
@@ -176,8 +177,8 @@ void runBlock(FuzzedDataProvider& in, IAudioProcessor* p, Session& session)
                                  pt.value);
     }
     FUZZ_CHECK(p->vtbl->process(p, &data) == kResultOk);
-    FUZZ_CHECK((_mm_getcsr() & modes) == (callerCsr & modes));
-    _mm_setcsr(callerCsr & ~modes);
+    FUZZ_CHECK((float_modes::read() & modes) == (callerModes & modes));
+    float_modes::write(callerModes & ~modes);
 
     // Without a usable activation rate every output is silent; with a rate
     // a host may run at and tame input, every output is finite. (Beyond

@@ -10,11 +10,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__aarch64__)
-constexpr const char* architectureFolder = "aarch64-linux";
-#else
-constexpr const char* architectureFolder = "x86_64-linux";
-#endif
+// The folder hosts on this processor look in (cmake/arch_flags.cmake).
+constexpr const char* architectureFolder = IIR1_LINUX_BUNDLE_FOLDER;
 
 bool endsWith(const std::string& s, const std::string& tail)
 {

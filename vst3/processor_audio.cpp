@@ -1,14 +1,12 @@
 // Arrangements, setup and block processing. Every block runs with the
-// SSE unit flushing denormals to zero; the caller's modes come back after.
+// floating-point unit flushing subnormal numbers to zero; the caller's
+// modes come back after.
 #include <float.h>
 #include <string.h>
-#include <xmmintrin.h>
 
+#include "float_modes.h"
 #include "processor.h"
 #include "processor_params.h"
-
-static const uint32 mxcsrFlushToZero = 0x8000;
-static const uint32 mxcsrDenormalsAreZero = 0x40;
 
 tresult pluginSetBusArrangements(IAudioProcessor*, SpeakerArrangement* inputs, int32 numIns,
                                  SpeakerArrangement* outputs, int32 numOuts)
@@ -117,12 +115,14 @@ tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
     if (!data)
         return kResultOk;
 
-    // Both modes on for the block. The register is written only when a
-    // bit is missing: a host that runs with both set pays no write at all.
-    const uint32 callerCsr = _mm_getcsr();
-    const uint32 blockCsr = callerCsr | mxcsrFlushToZero | mxcsrDenormalsAreZero;
-    if (blockCsr != callerCsr)
-        _mm_setcsr(blockCsr);
+    // The flush modes on for the block (x86-64's flush-to-zero and
+    // denormals-are-zero, AArch64's one FZ bit). The register is written
+    // only when a bit is missing: a host that runs with them set pays no
+    // write at all.
+    const float_modes::word callerModes = float_modes::read();
+    const float_modes::word blockModes = callerModes | float_modes::flushModes;
+    if (blockModes != callerModes)
+        float_modes::write(blockModes);
 
     processParams(self, data, true);
     if (self->allBusesActive && rateUsable(self->plugin.sample_rate))
@@ -131,11 +131,9 @@ tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
         silenceOutputs(data);
     processParams(self, data, false);
 
-    // Only the two mode bits go back; flags raised meanwhile stay. Where
-    // nothing was switched on, there is nothing to switch off.
-    if (blockCsr != callerCsr) {
-        const uint32 modes = mxcsrFlushToZero | mxcsrDenormalsAreZero;
-        _mm_setcsr((_mm_getcsr() & ~modes) | (callerCsr & modes));
-    }
+    // The caller's flush modes come back; exception flags raised meanwhile
+    // stay. Where nothing was switched on, there is nothing to switch off.
+    if (blockModes != callerModes)
+        float_modes::restore(callerModes, float_modes::flushModes);
     return kResultOk;
 }

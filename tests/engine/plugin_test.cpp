@@ -7,9 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include <xmmintrin.h>
-
 #include "float_bits.h"
+#include "float_modes.h"
 
 namespace {
 
@@ -201,14 +200,14 @@ TEST(PluginReset, StateIsAZeroWhoseSignFollowsItsFactors)
 // must give the same coefficients.
 TEST(PluginReset, FlushToZeroModesChangeNoCoefficient)
 {
-    const unsigned saved = _mm_getcsr();
+    const float_modes::word saved = float_modes::read();
     sweep([saved](float rate, float cutoff) {
         for (const Pair& q : pairs) {
-            _mm_setcsr(saved & ~0x8040u);
+            float_modes::write(saved & ~float_modes::flushModes);
             const plugin ieee = make(rate, cutoff, q.input, q.lowpass);
-            _mm_setcsr(saved | 0x8040u);
+            float_modes::write(saved | float_modes::flushModes);
             const plugin flushed = make(rate, cutoff, q.input, q.lowpass);
-            _mm_setcsr(saved);
+            float_modes::write(saved);
             ASSERT_EQ(0, std::memcmp(&ieee, &flushed, sizeof ieee)) << rate << " " << cutoff;
         }
     });

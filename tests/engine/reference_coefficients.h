@@ -7,8 +7,8 @@
 #pragma once
 
 #include <stdint.h>
-#include <xmmintrin.h>
 
+#include "float_ops.h"
 #include "plugin.h"
 
 namespace reference {
@@ -98,7 +98,7 @@ inline float fast_tan(float x)
     return fast_rcp(c) * s;
 }
 
-inline float fast_min(float a, float b) { return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(a), _mm_set_ss(b))); }
+inline float fast_min(float a, float b) { return float_ops::min(a, b); }
 
 // What the coefficient update writes, from the rate and the three values.
 struct coefficients {

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include <xmmintrin.h>
-
 #include "fast_math.h"
 #include "float_bits.h"
+#include "float_modes.h"
+#include "float_ops.h"
 #include "plugin.h"
 #include "reference_coefficients.h"
 
@@ -49,30 +49,31 @@ constexpr uint32_t denseStride = 17;
 constexpr uint32_t windowHalf = 65536;
 #endif
 
-constexpr unsigned flushModes = 0x8040;  // FTZ | DAZ
-constexpr unsigned roundingMask = 0x6000;
-constexpr unsigned directedModes[] = {0x2000, 0x4000, 0x6000};  // down, up, toward zero
+using float_modes::flushModes;
+using float_modes::roundingMask;
+constexpr float_modes::word directedModes[] = {float_modes::roundDown, float_modes::roundUp,
+                                               float_modes::roundTowardZero};
 
-// Sets the SSE control word for its lifetime; flags raised meanwhile stay.
+// Sets the float control word for its lifetime.
 class ModeScope {
 public:
-    explicit ModeScope(unsigned modes)
-        : saved_(_mm_getcsr())
+    explicit ModeScope(float_modes::word modes)
+        : saved_(float_modes::read())
     {
-        _mm_setcsr((saved_ & ~(flushModes | roundingMask)) | modes);
+        float_modes::write((saved_ & ~(flushModes | roundingMask)) | modes);
     }
-    ~ModeScope() { _mm_setcsr(saved_); }
+    ~ModeScope() { float_modes::write(saved_); }
 
 private:
-    unsigned saved_;
+    float_modes::word saved_;
 };
 
 // v itself, kept by the compiler in order with the mode switches around it:
 // what is computed from pinned inputs into pinned outputs runs in the modes
 // set between, and is not folded at compile time in the default mode.
-inline void pin(float& v) { asm volatile("" : "+x"(v)); }
+inline void pin(float& v) { float_ops::hideVolatile(v); }
 
-constexpr unsigned bothFlushModes[] = {0, flushModes};
+constexpr float_modes::word bothFlushModes[] = {0, flushModes};
 
 struct Mismatch {
     const char* what;
@@ -142,7 +143,7 @@ std::string hexFloat(float x)
     return s.str();
 }
 
-::testing::AssertionResult noMismatch(bool same, const Mismatch& m, unsigned modes)
+::testing::AssertionResult noMismatch(bool same, const Mismatch& m, float_modes::word modes)
 {
     if (same)
         return ::testing::AssertionSuccess();
@@ -203,7 +204,7 @@ TEST(SameFloats, ModesReachTheComparedArithmetic)
     float one = 1.0f, tiny = 0x1p-30f, sub = 0x1p-140f;
     float up = 0, flushed = 0;
     {
-        const ModeScope mode(0x4000);
+        const ModeScope mode(float_modes::roundUp);
         pin(one), pin(tiny);
         up = one + tiny;
         pin(up);
@@ -237,7 +238,7 @@ TEST(SameFloats, TurnFunctionsOverDenseSweepOfZeroToOne)
 
 TEST(SameFloats, TurnFunctionsAtEveryBoundaryInBothFlushModes)
 {
-    for (unsigned modes : bothFlushModes) {
+    for (float_modes::word modes : bothFlushModes) {
         Mismatch m{};
         bool same;
         {
@@ -253,7 +254,7 @@ TEST(SameFloats, OtherApproximationsOverAllBitPatterns)
     // The tangent's whole domain in the update, [0, pi/2), densely; every
     // other function over all patterns, sparsely, and at the boundaries.
     const uint32_t halfPi = bitsOf(1.5707964f);
-    for (unsigned modes : bothFlushModes) {
+    for (float_modes::word modes : bothFlushModes) {
         const uint32_t sparser = modes ? 5 : 1;
         Mismatch m{};
         bool same;
@@ -340,7 +341,7 @@ public:
     // One update through the engine's setters, compared with the reference
     // computed from nothing in the same modes; in a directed rounding mode,
     // with the engine's update of a fresh record.
-    ::testing::AssertionResult check(float fs, float fc, Coeffs q, unsigned modes)
+    ::testing::AssertionResult check(float fs, float fc, Coeffs q, float_modes::word modes)
     {
         set(&p_, fs, fc, q);
         reference::coefficients want;
@@ -410,7 +411,7 @@ TEST(SameFloats, UpdatesWithTheRateKept)
 {
     for (uint8_t fill : {0x00, 0xA5}) {
         Updates u(fill);
-        const unsigned modes[] = {0, flushModes, flushModes};
+        const float_modes::word modes[] = {0, flushModes, flushModes};
         long step = 0;
         for (float fs : rates())
             for (float fc : cutoffs(fs, perDecade)) {
@@ -428,10 +429,10 @@ TEST(SameFloats, UpdatesWithTheRateKept)
 TEST(SameFloats, UpdatesWithTheRateChangingAndEveryRoundingMode)
 {
     const std::vector<float> rs = rates();
-    std::vector<unsigned> all;
-    for (unsigned f : bothFlushModes) {
+    std::vector<float_modes::word> all;
+    for (float_modes::word f : bothFlushModes) {
         all.push_back(f);
-        for (unsigned r : directedModes)
+        for (float_modes::word r : directedModes)
             all.push_back(r | f);
     }
     for (bool roundings : {false, true}) {
@@ -441,9 +442,9 @@ TEST(SameFloats, UpdatesWithTheRateChangingAndEveryRoundingMode)
             for (size_t i = 0; i < rs.size(); ++i, ++step) {
                 // Each rate twice, a neighbour between: the rate goes back and forth.
                 const float fs = rs[(i / 2) + (i % 2) * (rs.size() / 2)];
-                const unsigned m = roundings ? all[step % all.size()] : (step % 2 ? flushModes : 0u);
+                const float_modes::word m = roundings ? all[step % all.size()] : (step % 2 ? flushModes : float_modes::word{0});
                 ASSERT_TRUE(u.check(fs, fc, coeffPairs[step % 8], m));
-                ASSERT_TRUE(u.check(fs, fc, coeffPairs[(step + 3) % 8], m ^ (roundings ? 0x6000u : 0u)));
+                ASSERT_TRUE(u.check(fs, fc, coeffPairs[(step + 3) % 8], m ^ (roundings ? roundingMask : float_modes::word{0})));
             }
     }
 }

@@ -30,7 +30,7 @@ void PrintTo(const ProbeVariant& v, std::ostream* os) { *os << v.name; }
 // Beside the cross-built macOS modules the one probe is a Mach-O bundle
 // with its executable in Contents/MacOS; the Linux build has both names.
 #if !defined(PROBE_BIN_FOLDER)
-#define PROBE_BIN_FOLDER "x86_64-linux"
+#define PROBE_BIN_FOLDER IIR1_LINUX_BUNDLE_FOLDER
 #endif
 
 const ProbeVariant probeVariants[] = {

@@ -42,7 +42,7 @@ TEST(InstalledBundles, InstallIntoAPrefixGivesLoadableBundles)
         std::string name = std::string("kx_example_") + e.file.edition + "_iir1";
         SCOPED_TRACE(name);
         fs::path bundle = folder / (name + ".vst3");
-        fs::path so = bundle / "Contents" / "x86_64-linux" / (name + ".so");
+        fs::path so = bundle / "Contents" / IIR1_LINUX_BUNDLE_FOLDER / (name + ".so");
         EXPECT_TRUE(fs::is_directory(bundle / "Contents" / "Resources"));
         // The metadata hosts read without loading, exactly as built.
         fs::path info = fs::path("Contents") / "Resources" / "moduleinfo.json";

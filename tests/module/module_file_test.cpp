@@ -48,7 +48,7 @@ TEST_P(ModuleFile, SitsInABundleOfTheSameName)
     std::string name = std::string("kx_example_") + GetParam().file.edition + "_iir1";
     fs::path file(path);
     EXPECT_EQ(file.filename(), name + ".so");
-    EXPECT_EQ(file.parent_path().filename(), "x86_64-linux");
+    EXPECT_EQ(file.parent_path().filename(), IIR1_LINUX_BUNDLE_FOLDER);
     EXPECT_EQ(file.parent_path().parent_path().filename(), "Contents");
     fs::path bundle = file.parent_path().parent_path().parent_path();
     EXPECT_EQ(bundle.filename(), name + ".vst3");

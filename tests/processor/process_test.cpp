@@ -1,14 +1,14 @@
 // Block processing: the exact output, in-place buffers, block sizes, the
 // floating-point modes, and blocks a well-behaved host would not send.
-#include <xmmintrin.h>
-
+#include "float_hardware.h"
+#include "float_modes.h"
 #include "processor_fixture.h"
 
 using namespace proctest;
 
 namespace {
 
-constexpr uint32 ftz = 0x8000, daz = 0x40;
+constexpr float_modes::word flushModes = float_modes::flushModes;
 
 using Process = ProcessorTest;
 
@@ -85,10 +85,10 @@ TEST_P(Process, SetupCyclesAtManyRates)
 // mode each time the processor asks it for its queues.
 struct ModeProbe {
     IParameterChanges iface;
-    std::vector<uint32> seen;
+    std::vector<float_modes::word> seen;
     static int32 count(IParameterChanges* self)
     {
-        ((ModeProbe*)self)->seen.push_back(_mm_getcsr());
+        ((ModeProbe*)self)->seen.push_back(float_modes::read());
         return 0;
     }
     static tresult query(IParameterChanges*, const TUID, void** obj)
@@ -106,48 +106,45 @@ struct ModeProbe {
     }
 };
 
-TEST_P(Process, FlushToZeroAndDenormalsAreZeroHoldForTheBlockOnly)
+TEST_P(Process, FlushModesHoldForTheBlockOnly)
 {
     activate();
-    const uint32 saved = _mm_getcsr();
-    // Round toward zero (bits 13-14) and an unmasked-flags pattern the
+    const float_modes::word saved = float_modes::read();
+    // Round toward zero and, on x86-64, an unmasked-flags pattern the
     // block must not disturb.
-    const uint32 other = 0x6000 | 0x1F80;
-    for (uint32 modes : {0u, ftz, daz, ftz | daz}) {
+    const float_modes::word other = float_modes::roundTowardZero | (saved & ~(flushModes | float_modes::roundingMask));
+    for (float_modes::word modes : hardware::flushModeSets) {
         ModeProbe probe;
         std::vector<float> in(32, 1e-40f), out(32, 1.0f);
-        _mm_setcsr(other | modes);
+        float_modes::write(other | modes);
         tresult r = testhost::processBlock(processor.get(), in.data(), out.data(), 32, &probe.iface);
-        const uint32 after = _mm_getcsr();
-        _mm_setcsr(saved);
+        const float_modes::word after = float_modes::read();
+        float_modes::write(saved);
         ASSERT_EQ(r, kResultOk);
-        EXPECT_EQ(after & (ftz | daz), modes) << "the caller's two mode bits come back";
-        EXPECT_EQ(after & 0x7F80, other & 0x7F80) << "rounding and masks are left alone";
+        EXPECT_EQ(hardware::withoutFlags(after), hardware::withoutFlags(other | modes)) << "the caller's modes come back, every bit of them";
         ASSERT_EQ(probe.seen.size(), 2u) << "queues read before and after the audio";
-        for (uint32 csr : probe.seen)
-            EXPECT_EQ(csr & (ftz | daz), ftz | daz);
+        for (float_modes::word seen : probe.seen)
+            EXPECT_EQ(hardware::withoutFlags(seen), hardware::withoutFlags(other | flushModes)) << "only the flush modes change for the block";
         // Denormal input counts as zero, so the pass-through gives zeros.
         EXPECT_TRUE(sameSamples(out, std::vector<float>(32, 0.0f))) << "modes 0x" << std::hex << modes;
     }
 }
 
-// Only the two mode bits go back: the exception flags that the block
-// raised (its arithmetic is inexact) stay for the caller to see.
+// Only the flush modes go back: the exception flags that the block raised
+// (its arithmetic is inexact) stay for the caller to see.
 TEST_P(Process, ExceptionFlagsRaisedDuringTheBlockStay)
 {
     activate();
-    constexpr uint32 inexact = 0x20, allFlags = 0x3F;
     std::vector<float> in = noise(64), out(64);
     testhost::ParameterChanges changes;
     changes.add(cutoffId, {{0, 0.3}});
     testhost::MonoBlock b(in.data(), out.data(), 64);
     b.data.inputParameterChanges = changes.changes();
-    const uint32 saved = _mm_getcsr();
-    _mm_setcsr(saved & ~allFlags);
+    float_modes::clearFlags();
     processor->vtbl->process(processor.get(), &b.data);
-    const uint32 after = _mm_getcsr();
-    _mm_setcsr(saved);
-    EXPECT_NE(after & inexact, 0u);
+    const float_modes::flagWord after = float_modes::readFlags();
+    float_modes::clearFlags();
+    EXPECT_NE(after & float_modes::inexactFlag, 0u);
 }
 
 // A processor that was never set up is silent: both buses count as off.

@@ -5,8 +5,9 @@
 //
 // Plain C++ with printf only, so it also builds with a cross compiler
 // straight from the engine sources:
-//   c++ -std=c++20 -ffp-contract=off -msse2 -mfpmath=sse -Iengine
+//   c++ -std=c++20 -ffp-contract=off -msse2 -mfpmath=sse -Iengine -Iarch
 //       tools/golden/golden.cpp engine/plugin.cpp
+// (-msse2 -mfpmath=sse on x86-64 only).
 #include <stdint.h>
 #include <stdio.h>
 #if defined(_WIN32)

@@ -1,5 +1,7 @@
 // Block processing: the exact output, in-place buffers, block sizes, the
 // floating-point modes, and blocks a well-behaved host would not send.
+#include <limits>
+
 #include "float_hardware.h"
 #include "float_modes.h"
 #include "processor_fixture.h"
@@ -145,6 +147,27 @@ TEST_P(Process, ExceptionFlagsRaisedDuringTheBlockStay)
     const float_modes::flagWord after = float_modes::readFlags();
     float_modes::clearFlags();
     EXPECT_NE(after & float_modes::inexactFlag, 0u);
+}
+
+// Where the two processors' results differ (tests/support/float_hardware.h),
+// shown through the module as a host meets it. At rate 8000, cutoff 20 and
+// the coefficients 1 and 0, an input just above the smallest normal number
+// gives a result just below it before rounding: x86-64 decides tininess
+// after rounding and keeps the smallest normal number, AArch64 decides it
+// before and flushes to zero. And an invalid operation (infinity minus
+// infinity in the filter state) gives each processor's default NaN, which
+// then passes unchanged to the next output.
+TEST_P(Process, HardwareDifferencesShowWhereExpected)
+{
+    activate(8000);
+    ASSERT_EQ(setState(stateBytes({20.0f, 1.0f, 0.0f})), kResultOk);
+    const float justAboveSmallest = __builtin_bit_cast(float, 0x00800002u);
+    const std::vector<float> tiny = block({justAboveSmallest});
+    EXPECT_EQ(__builtin_bit_cast(uint32_t, tiny[0]), hardware::tinyBeforeRounding ? 0u : 0x00800000u);
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> nan = block({inf, 0.0f});
+    EXPECT_EQ(__builtin_bit_cast(uint32_t, nan[1]), hardware::defaultNaN);
 }
 
 // A processor that was never set up is silent: both buses count as off.

@@ -2,10 +2,19 @@
 made with debootstrap from this machine's Debian mirror and kept in the
 build folder, in which module_session (built against that root's C
 library) loads both editions through the root's own dynamic loader. Its
-output must equal the output of the same session on this system.
+output must equal the output of the same session on this system's
+x86-64 modules.
 
-older_system_test.py ROOT SESSION_SOURCE ABI_DIR CXX CC HOST_SESSION MODULE...
-Needs root (chroot) and debootstrap; either missing fails the test."""
+older_system_test.py PROCESSOR ROOT SESSION_SOURCE ABI_DIR CXX CC REFERENCE_SESSION REFERENCE_DIR MODULE...
+
+PROCESSOR is x86_64 or aarch64. An x86-64 root is entered with chroot
+(needs root). An arm64 root is only unpacked (debootstrap's first stage,
+nothing of it runs) and its programs run under qemu-aarch64-static with
+the root as the emulator's library prefix. REFERENCE_SESSION is the
+x86-64 session program; the expected output for a module is its session
+with the module of the same name in REFERENCE_DIR's bundles (for an
+x86-64 run, the module itself). Needs root and debootstrap; either
+missing fails the test."""
 
 import glob
 import os
@@ -17,6 +26,12 @@ import sys
 SUITE = "bullseye"
 PACKAGES = "libc6-dev"  # headers, start files and link stubs for the session
 STAGE = "/opt/iir1-older-system"
+
+# Per processor: Debian's name for it, the libraries' folder, the emulator.
+PROCESSORS = {
+    "x86_64": {"debian": "amd64", "triple": "x86_64-linux-gnu", "emulator": None},
+    "aarch64": {"debian": "arm64", "triple": "aarch64-linux-gnu", "emulator": "qemu-aarch64-static"},
+}
 
 
 def mirror():
@@ -44,8 +59,10 @@ def mirror():
     return debian[0]
 
 
-def make_root(root):
-    """Reuses a finished root; otherwise makes it anew."""
+def make_root(root, processor):
+    """Reuses a finished root; otherwise makes it anew. A foreign root is
+    only unpacked: its libc6-dev, fetched but left packed by the first
+    stage, is unpacked here too."""
     done = os.path.join(root, ".iir1-root-complete")
     if os.path.exists(done):
         return
@@ -54,11 +71,19 @@ def make_root(root):
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(os.path.dirname(root), exist_ok=True)
     url = mirror()
-    print(f"making a {SUITE} root from {url} in {root}", flush=True)
-    result = subprocess.run(["debootstrap", "--variant=minbase", f"--include={PACKAGES}", SUITE, root, url],
+    foreign = PROCESSORS[processor]["emulator"] is not None
+    arch = PROCESSORS[processor]["debian"]
+    print(f"making a {SUITE} {arch} root from {url} in {root}", flush=True)
+    command = ["debootstrap", "--variant=minbase", f"--include={PACKAGES}", f"--arch={arch}"]
+    result = subprocess.run(command + (["--foreign"] if foreign else []) + [SUITE, root, url],
                             capture_output=True, text=True)
     if result.returncode != 0:
         sys.exit(f"debootstrap failed:\n{result.stdout[-3000:]}\n{result.stderr[-3000:]}")
+    if foreign:
+        debs = glob.glob(os.path.join(root, f"var/cache/apt/archives/{PACKAGES}_*_{arch}.deb"))
+        if len(debs) != 1:
+            sys.exit(f"debootstrap left no single {PACKAGES} package for {arch}: {debs}")
+        run(["dpkg-deb", "-x", debs[0], root])
     open(done, "w").close()
 
 
@@ -70,52 +95,70 @@ def run(command, **kw):
 
 
 def main():
-    root, source, abi, cxx, cc, host_session = sys.argv[1:7]
-    modules = sys.argv[7:]
+    processor, root, source, abi, cxx, cc, reference_session, reference_dir = sys.argv[1:9]
+    modules = sys.argv[9:]
+    if processor not in PROCESSORS:
+        sys.exit(f"unknown processor {processor}")
+    triple = PROCESSORS[processor]["triple"]
+    emulator = PROCESSORS[processor]["emulator"]
     if os.geteuid() != 0:
-        sys.exit("this test runs as root (it uses chroot)")
-    make_root(root)
+        sys.exit("this test runs as root (it uses chroot and debootstrap)")
+    if emulator and shutil.which(emulator) is None:
+        sys.exit(f"{emulator} is not installed (Debian package qemu-user-static)")
+    make_root(root, processor)
+
+    # A program of the root run inside it: through chroot, or by the
+    # emulator with the root as the prefix of every path the program opens
+    # (its loader, its libraries, the module).
+    def inside(command):
+        if emulator:
+            return [emulator, "-L", root, root + command[0]] + command[1:]
+        return ["chroot", root] + command
 
     # The root's C library says which glibc it is.
-    banner = run(["chroot", root, "/lib/x86_64-linux-gnu/libc.so.6"])
+    banner = run(inside([f"/lib/{triple}/libc.so.6"]))
     version = re.search(r"version (\d+)\.(\d+)", banner)
     if not version or (int(version.group(1)), int(version.group(2))) >= (2, 34):
         sys.exit(f"the root's C library is not older than 2.34:\n{banner}")
-    print(f"root: glibc {version.group(1)}.{version.group(2)}")
+    print(f"root: glibc {version.group(1)}.{version.group(2)} ({PROCESSORS[processor]['debian']})")
 
     stage = root + STAGE
     shutil.rmtree(stage, ignore_errors=True)
     os.makedirs(stage)
     obj = os.path.join(stage, "module_session.o")
     session = os.path.join(stage, "module_session")
-    run([cxx, f"--sysroot={root}", "-std=c++20", "-O1", "-fno-exceptions", "-fno-rtti", "-Wall", "-Wextra",
-         "-Werror", f"-I{abi}", "-c", source, "-o", obj])
+    # A compiler given with its options (clang's --target) comes as one word.
+    cxx, cc = cxx.split(), cc.split()
+    run(cxx + [f"--sysroot={root}", "-std=c++20", "-O1", "-fno-exceptions", "-fno-rtti", "-Wall", "-Wextra",
+               "-Werror", f"-I{abi}", "-c", source, "-o", obj])
     # The root's start files and libraries, named one by one: its libc.so
     # script points at the loader through an absolute link, which would
     # lead out of the root.
-    lib = os.path.join(root, "lib/x86_64-linux-gnu")
+    lib = os.path.join(root, f"lib/{triple}")
     loader = sorted(glob.glob(os.path.join(lib, "ld-2.*.so")))
     if not loader:
         sys.exit(f"no dynamic loader in {lib}")
-    run([cc, f"--sysroot={root}", f"-B{root}/usr/lib/x86_64-linux-gnu/", "-nodefaultlibs", obj, "-o", session,
-         os.path.join(lib, "libc.so.6"), os.path.join(root, "usr/lib/x86_64-linux-gnu/libc_nonshared.a"),
-         os.path.join(lib, "libdl.so.2"), loader[-1]])
+    run(cc + [f"--sysroot={root}", f"-B{root}/usr/lib/{triple}/", "-nodefaultlibs", obj, "-o", session,
+              os.path.join(lib, "libc.so.6"), os.path.join(root, f"usr/lib/{triple}/libc_nonshared.a"),
+              os.path.join(lib, "libdl.so.2"), loader[-1]])
 
     failures = 0
     for module in modules:
         bundle = os.path.dirname(os.path.dirname(os.path.dirname(module)))
         shutil.copytree(bundle, os.path.join(stage, os.path.basename(bundle)))
-        inside = os.path.join(STAGE, os.path.relpath(module, os.path.dirname(bundle)))
-        expected = run([host_session, module])
-        result = subprocess.run(["chroot", root, STAGE + "/module_session", inside], capture_output=True,
-                                text=True)
+        staged = os.path.join(STAGE, os.path.relpath(module, os.path.dirname(bundle)))
         name = os.path.basename(module)
+        reference = os.path.join(reference_dir, os.path.basename(bundle), "Contents", "x86_64-linux", name)
+        if not os.path.exists(reference) or not os.path.exists(reference_session):
+            sys.exit(f"no x86-64 reference {reference} and {reference_session}: build the release preset first")
+        expected = run([reference_session, reference])
+        result = subprocess.run(inside([STAGE + "/module_session", staged]), capture_output=True, text=True)
         if result.returncode != 0 or result.stdout != expected:
             failures += 1
             print(f"FAIL {name} in the {SUITE} root (exit {result.returncode}):\n{result.stderr}\n"
-                  f"--- there\n{result.stdout}--- here\n{expected}")
+                  f"--- there\n{result.stdout}--- x86-64 here\n{expected}")
         else:
-            print(f"ok   {name}: same session in the {SUITE} root as here")
+            print(f"ok   {name}: the x86-64 session's output in the {SUITE} {PROCESSORS[processor]['debian']} root")
     sys.exit(1 if failures else 0)
 
 

@@ -5,15 +5,15 @@ library) loads both editions through the root's own dynamic loader. Its
 output must equal the output of the same session on this system's
 x86-64 modules.
 
-older_system_test.py PROCESSOR ROOT SESSION_SOURCE ABI_DIR CXX CC REFERENCE_SESSION REFERENCE_DIR MODULE...
+older_system_test.py PROCESSOR ROOT SESSION_SOURCE ABI_DIR CXX CC REFERENCE_SESSION REFERENCE_DIR REFERENCE_FOLDER MODULE...
 
 PROCESSOR is x86_64 or aarch64. An x86-64 root is entered with chroot
 (needs root). An arm64 root is only unpacked (debootstrap's first stage,
 nothing of it runs) and its programs run under qemu-aarch64-static with
 the root as the emulator's library prefix. REFERENCE_SESSION is the
 x86-64 session program; the expected output for a module is its session
-with the module of the same name in REFERENCE_DIR's bundles (for an
-x86-64 run, the module itself). Needs root and debootstrap; either
+with the module of the same name in REFERENCE_DIR's bundles, in their
+Contents/REFERENCE_FOLDER (for an x86-64 run, the module itself). Needs root and debootstrap; either
 missing fails the test."""
 
 import glob
@@ -95,8 +95,8 @@ def run(command, **kw):
 
 
 def main():
-    processor, root, source, abi, cxx, cc, reference_session, reference_dir = sys.argv[1:9]
-    modules = sys.argv[9:]
+    processor, root, source, abi, cxx, cc, reference_session, reference_dir, reference_folder = sys.argv[1:10]
+    modules = sys.argv[10:]
     if processor not in PROCESSORS:
         sys.exit(f"unknown processor {processor}")
     triple = PROCESSORS[processor]["triple"]
@@ -148,17 +148,17 @@ def main():
         shutil.copytree(bundle, os.path.join(stage, os.path.basename(bundle)))
         staged = os.path.join(STAGE, os.path.relpath(module, os.path.dirname(bundle)))
         name = os.path.basename(module)
-        reference = os.path.join(reference_dir, os.path.basename(bundle), "Contents", "x86_64-linux", name)
+        reference = os.path.join(reference_dir, os.path.basename(bundle), "Contents", reference_folder, name)
         if not os.path.exists(reference) or not os.path.exists(reference_session):
-            sys.exit(f"no x86-64 reference {reference} and {reference_session}: build the release preset first")
+            sys.exit(f"no reference {reference} and {reference_session}: build the release preset first")
         expected = run([reference_session, reference])
         result = subprocess.run(inside([STAGE + "/module_session", staged]), capture_output=True, text=True)
         if result.returncode != 0 or result.stdout != expected:
             failures += 1
             print(f"FAIL {name} in the {SUITE} root (exit {result.returncode}):\n{result.stderr}\n"
-                  f"--- there\n{result.stdout}--- x86-64 here\n{expected}")
+                  f"--- there\n{result.stdout}--- reference here\n{expected}")
         else:
-            print(f"ok   {name}: the x86-64 session's output in the {SUITE} {PROCESSORS[processor]['debian']} root")
+            print(f"ok   {name}: the reference session's output in the {SUITE} {PROCESSORS[processor]['debian']} root")
     sys.exit(1 if failures else 0)
 
 

@@ -93,7 +93,7 @@ fi
 
 echo "Installed:"
 for edition in fx fxpp; do
-  so="$target/kx_example_${edition}_iir1.vst3/Contents/x86_64-linux/kx_example_${edition}_iir1.so"
+  so="$target/kx_example_${edition}_iir1.vst3/Contents/$(uname -m)-linux/kx_example_${edition}_iir1.so"
   if [ ! -f "$so" ]; then
     echo "missing after install: $so" >&2
     exit 1

@@ -3,13 +3,16 @@
 # archive per system into OUTDIR (default dist/), each with both
 # editions' bundles (moduleinfo.json included) and the README:
 #
-#   velmorin_iir1-VERSION-linux-x86_64.tar.gz    bundles for ~/.vst3 or /usr/lib/vst3
+#   velmorin_iir1-VERSION-linux-x86_64-aarch64.tar.gz
+#                                                bundles for ~/.vst3 or /usr/lib/vst3, each
+#                                                with an x86-64 and an AArch64 module
 #   velmorin_iir1-VERSION-windows-x86_64.zip     bundles for %COMMONPROGRAMFILES%\VST3
 #   velmorin_iir1-VERSION-macos-x86_64.zip       bundles for /Library/Audio/Plug-Ins/VST3
 #
 #   scripts/release.sh [OUTDIR]
-# Needs what the presets need: g++, the MinGW-w64 compiler and Wine (the
-# Windows moduleinfo.json is read from the DLL under Wine), clang and lld.
+# Needs what the presets need: g++, the AArch64 cross GCC and qemu (the
+# AArch64 moduleinfo.json is read under the emulator), the MinGW-w64
+# compiler and Wine (likewise for the DLL), clang and lld.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,9 +29,10 @@ build() {
   cmake --build "$work/$1"
 }
 
-# stage SYSTEM BUNDLES_DIR: the archive folder, bundles at its top.
+# stage SYSTEM PROCESSORS BUNDLES_DIR: the archive folder, bundles at its top.
 stage() {
-  local dir="$work/stage/velmorin_iir1-$version-$1-x86_64"
+  local dir="$work/stage/velmorin_iir1-$version-$1-$2"
+  shift
   rm -rf "$dir"
   mkdir -p "$dir"
   cp -R "$2"/kx_example_fx_iir1.vst3 "$2"/kx_example_fxpp_iir1.vst3 "$dir"/
@@ -42,20 +46,30 @@ install_into() {
   cmake --install "$1" --prefix "$2" --component plugins >/dev/null
 }
 
+# The Linux bundles: the x86-64 build's, then the AArch64 build's module
+# folder installed into the same bundles. Both builds write the same
+# moduleinfo.json (one per bundle); a difference stops the release.
 build linux release
+build linux-aarch64 aarch64
+for edition in fx fxpp; do
+  info=bundles/kx_example_${edition}_iir1.vst3/Contents/Resources/moduleinfo.json
+  cmp "$work/linux/$info" "$work/linux-aarch64/$info" ||
+    { echo "the x86-64 and AArch64 builds write different $info" >&2; exit 1; }
+done
 install_into "$work/linux" "$work/install/linux"
-dir=$(stage linux "$work/install/linux/lib/vst3")
+cmake --install "$work/linux-aarch64" --prefix "$work/install/linux" --component plugins >/dev/null
+dir=$(stage linux x86_64-aarch64 "$work/install/linux/lib/vst3")
 (cd "$(dirname "$dir")" && tar -czf "$out/$(basename "$dir").tar.gz" --owner=0 --group=0 "$(basename "$dir")")
 
 build windows mingw
 install_into "$work/windows" "$work/install/windows"
-dir=$(stage windows "$work/install/windows/vst3")
+dir=$(stage windows x86_64 "$work/install/windows/vst3")
 (cd "$(dirname "$dir")" && cmake -E tar cf "$out/$(basename "$dir").zip" --format=zip "$(basename "$dir")")
 
 # The macOS modules: the cross build inside the macos-cross build folder.
 build macos macos-cross
 install_into "$work/macos/macos" "$work/install/macos"
-dir=$(stage macos "$work/install/macos/Library/Audio/Plug-Ins/VST3")
+dir=$(stage macos x86_64 "$work/install/macos/Library/Audio/Plug-Ins/VST3")
 (cd "$(dirname "$dir")" && cmake -E tar cf "$out/$(basename "$dir").zip" --format=zip "$(basename "$dir")")
 
 echo "Archives:"

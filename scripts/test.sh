@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the shipped configuration (with valgrind's
-# memcheck), Clang, the sanitizers, a bounded fuzzing run, the Windows
-# modules under Wine and the macOS modules through the test host's Mach-O
-# loader; then the release archives.
+# memcheck), Clang, the sanitizers, a bounded fuzzing run, the AArch64
+# Linux modules (GCC and Clang) under qemu, the Windows modules under Wine
+# and the macOS modules through the test host's Mach-O loader; then the
+# release archives. The aarch64 build's older-system test compares with
+# the release build's modules, so release comes first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-presets=(release clang asan tsan fuzz)
+presets=(release clang asan tsan fuzz aarch64 aarch64-clang)
 [ -f cmake/toolchain-mingw-w64.cmake ] && presets+=(mingw)
 presets+=(macos-cross)
 

@@ -1,7 +1,9 @@
 """The release archives as hosts' users unpack them: one folder named
 after the archive, the README, and both editions' bundles laid out the
 way each system's hosts expect, with moduleinfo.json; nothing else. The
-three systems' moduleinfo.json say the same (one factory, three builds).
+Linux bundles hold a module for each processor (x86_64-linux and
+aarch64-linux), each one built for it. The three systems' moduleinfo.json
+say the same (one factory, four builds).
 
 check_release.py VERSION ARCHIVE..."""
 
@@ -15,6 +17,10 @@ import zipfile
 
 EDITIONS = ["kx_example_fx_iir1", "kx_example_fxpp_iir1"]
 MAGIC = {"linux": b"\x7fELF", "windows": b"MZ", "macos": b"\xcf\xfa\xed\xfe"}
+# The processors each system's archive is for, as its name gives them.
+ARCHIVE_PROCESSORS = {"linux": "x86_64-aarch64", "windows": "x86_64", "macos": "x86_64"}
+# A Linux module's folder and the ELF machine its file must name.
+LINUX_FOLDERS = {"x86_64-linux": 62, "aarch64-linux": 183}
 
 
 def members(path):
@@ -40,16 +46,18 @@ def members(path):
     return found
 
 
-def binary_of(system, contents, name):
-    return {"linux": f"{contents}/x86_64-linux/{name}.so", "windows": f"{contents}/x86_64-win/{name}.vst3",
-            "macos": f"{contents}/MacOS/{name}"}[system]
+def binaries_of(system, contents, name):
+    """{module file: the ELF machine it must name, or None}"""
+    if system == "linux":
+        return {f"{contents}/{folder}/{name}.so": machine for folder, machine in LINUX_FOLDERS.items()}
+    return {{"windows": f"{contents}/x86_64-win/{name}.vst3", "macos": f"{contents}/MacOS/{name}"}[system]: None}
 
 
 def expected_files(system, top):
     files = {f"{top}/README.md"}
     for name in EDITIONS:
         contents = f"{top}/{name}.vst3/Contents"
-        files |= {f"{contents}/Resources/moduleinfo.json", binary_of(system, contents, name)}
+        files |= {f"{contents}/Resources/moduleinfo.json"} | set(binaries_of(system, contents, name))
         if system == "macos":
             files |= {f"{contents}/Info.plist", f"{contents}/PkgInfo"}
     return files
@@ -57,9 +65,10 @@ def expected_files(system, top):
 
 def check(path, version, infos):
     base = os.path.basename(path)
-    systems = [s for s in MAGIC if base.startswith(f"velmorin_iir1-{version}-{s}-x86_64.")]
+    systems = [s for s in MAGIC if base.startswith(f"velmorin_iir1-{version}-{s}-{ARCHIVE_PROCESSORS[s]}.")]
     if len(systems) != 1:
-        return [f"{base}: not named velmorin_iir1-{version}-SYSTEM-x86_64"]
+        return [f"{base}: not named velmorin_iir1-{version}-SYSTEM-PROCESSORS "
+                f"({', '.join(f'{s}-{p}' for s, p in ARCHIVE_PROCESSORS.items())})"]
     system = systems[0]
     top = base[: -len(".tar.gz")] if base.endswith(".tar.gz") else base[: -len(".zip")]
     found = members(path)
@@ -76,11 +85,14 @@ def check(path, version, infos):
             failures.append(f"{base}: {p} lies outside the folder {top}")
     for name in EDITIONS:
         contents = f"{top}/{name}.vst3/Contents"
-        binary = found.get(binary_of(system, contents, name))
-        if binary and not binary[0].startswith(MAGIC[system]):
-            failures.append(f"{base}: {name} is not a {system} module")
-        if binary and system != "windows" and not binary[1]:
-            failures.append(f"{base}: {name}'s module file is not executable")
+        for path, machine in binaries_of(system, contents, name).items():
+            binary = found.get(path)
+            if binary and not binary[0].startswith(MAGIC[system]):
+                failures.append(f"{base}: {path} is not a {system} module")
+            elif binary and machine is not None and int.from_bytes(binary[0][18:20], "little") != machine:
+                failures.append(f"{base}: {path} is not built for its folder's processor")
+            if binary and system != "windows" and not binary[1]:
+                failures.append(f"{base}: {path} is not executable")
         info = found.get(f"{contents}/Resources/moduleinfo.json")
         if info and info[0] is not None:
             parsed = json.loads(info[0])

@@ -112,9 +112,9 @@ TEST_P(Process, FlushModesHoldForTheBlockOnly)
 {
     activate();
     const float_modes::word saved = float_modes::read();
-    // Round toward zero and, on x86-64, an unmasked-flags pattern the
-    // block must not disturb.
-    const float_modes::word other = float_modes::roundTowardZero | (saved & ~(flushModes | float_modes::roundingMask));
+    // Round toward zero and other control bits the block must not disturb.
+    const float_modes::word other = float_modes::roundTowardZero | hardware::otherControlBits |
+                                    (saved & ~(flushModes | float_modes::roundingMask));
     for (float_modes::word modes : hardware::flushModeSets) {
         ModeProbe probe;
         std::vector<float> in(32, 1e-40f), out(32, 1.0f);

@@ -19,6 +19,9 @@ inline constexpr uint32_t defaultNaN = 0xFFC00000u;
 // With flushing on, a result is tiny (and flushed) when its rounded value
 // is below the smallest normal number.
 inline constexpr bool tinyBeforeRounding = false;
+// Control bits that no float32 arithmetic here depends on, for checks
+// that a block leaves them alone: the six exception masks.
+inline constexpr float_modes::word otherControlBits = 0x1F80;
 // The exception flags share the register with the modes.
 inline constexpr float_modes::word withoutFlags(float_modes::word w) { return w & ~float_modes::allFlags; }
 #elif defined(__aarch64__)
@@ -29,6 +32,9 @@ inline constexpr uint32_t defaultNaN = 0x7FC00000u;
 // Flushing decides on the value before rounding: a result that rounds up
 // to the smallest normal number is flushed all the same.
 inline constexpr bool tinyBeforeRounding = true;
+// Control bits that no float32 arithmetic here depends on, for checks
+// that a block leaves them alone: AHP (bit 26, the half-precision format).
+inline constexpr float_modes::word otherControlBits = float_modes::word{1} << 26;
 // The exception flags live in a register of their own (FPSR).
 inline constexpr float_modes::word withoutFlags(float_modes::word w) { return w; }
 #else

@@ -36,10 +36,7 @@ inline void clearFlags() { _mm_setcsr(_mm_getcsr() & ~allFlags); }
 
 // After a block: only the mode bits go back, so that the exception flags
 // the block raised stay for the caller to see.
-inline void restore(word caller, word modes)
-{
-    _mm_setcsr((_mm_getcsr() & ~modes) | (caller & modes));
-}
+inline void restore(word caller, word modes) { _mm_setcsr((_mm_getcsr() & ~modes) | (caller & modes)); }
 
 #elif defined(__aarch64__)
 

@@ -16,7 +16,8 @@
 #elif defined(__aarch64__)
 #define IIR1_ZERO_LINK(link) asm("and %w0, %w0, wzr" : "+r"(link))
 #define IIR1_ADD_CHAIN(acc, step) asm volatile(IIR1_SIXTEEN("fadd %s0, %s0, %s1\n\t") : "+w"(acc) : "w"(step))
-#define IIR1_MUL_CHAIN(acc, factor) asm volatile(IIR1_SIXTEEN("fmul %s0, %s0, %s1\n\t") : "+w"(acc) : "w"(factor))
+#define IIR1_MUL_CHAIN(acc, factor) \
+    asm volatile(IIR1_SIXTEEN("fmul %s0, %s0, %s1\n\t") : "+w"(acc) : "w"(factor))
 #define IIR1_THREE_ADDS(acc, step) \
     asm volatile("fadd %s0, %s0, %s1\n\tfadd %s0, %s0, %s1\n\tfadd %s0, %s0, %s1\n\t" : "+w"(acc) : "w"(step))
 #else

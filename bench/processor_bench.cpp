@@ -44,10 +44,10 @@
 
 namespace {
 
+using float_modes::flushModes;
 using published::cutoffId;
 using published::inputCoeffId;
 using published::lowpassCoeffId;
-using float_modes::flushModes;
 
 struct ModuleArg {
     std::string label;

@@ -110,7 +110,4 @@ inline float fast_tan(float x)
 }
 
 // a < b ? a : b (b when either is NaN)
-inline float fast_min(float a, float b)
-{
-    return float_ops::min(a, b);
-}
+inline float fast_min(float a, float b) { return float_ops::min(a, b); }

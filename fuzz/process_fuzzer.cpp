@@ -163,8 +163,8 @@ void runBlock(FuzzedDataProvider& in, IAudioProcessor* p, Session& session)
 
     const float_modes::word modes = float_modes::flushModes;
     const float_modes::word callerModes = (float_modes::read() & ~modes) |
-                                          (in.ConsumeBool() ? float_modes::flushResults : 0) |
-                                          (in.ConsumeBool() ? float_modes::flushInputs : 0);
+        (in.ConsumeBool() ? float_modes::flushResults : 0) |
+        (in.ConsumeBool() ? float_modes::flushInputs : 0);
     float_modes::write(callerModes);
     if (session.trace) {
         std::fprintf(stderr, "process %d samples, %d/%d buses%s%s, %d queues\n", numSamples, busCount[0],

@@ -442,9 +442,11 @@ TEST(SameFloats, UpdatesWithTheRateChangingAndEveryRoundingMode)
             for (size_t i = 0; i < rs.size(); ++i, ++step) {
                 // Each rate twice, a neighbour between: the rate goes back and forth.
                 const float fs = rs[(i / 2) + (i % 2) * (rs.size() / 2)];
-                const float_modes::word m = roundings ? all[step % all.size()] : (step % 2 ? flushModes : float_modes::word{0});
+                const float_modes::word m =
+                    roundings ? all[step % all.size()] : (step % 2 ? flushModes : float_modes::word{0});
                 ASSERT_TRUE(u.check(fs, fc, coeffPairs[step % 8], m));
-                ASSERT_TRUE(u.check(fs, fc, coeffPairs[(step + 3) % 8], m ^ (roundings ? roundingMask : float_modes::word{0})));
+                ASSERT_TRUE(u.check(fs, fc, coeffPairs[(step + 3) % 8],
+                                    m ^ (roundings ? roundingMask : float_modes::word{0})));
             }
     }
 }

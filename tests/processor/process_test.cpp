@@ -114,7 +114,7 @@ TEST_P(Process, FlushModesHoldForTheBlockOnly)
     const float_modes::word saved = float_modes::read();
     // Round toward zero and other control bits the block must not disturb.
     const float_modes::word other = float_modes::roundTowardZero | hardware::otherControlBits |
-                                    (saved & ~(flushModes | float_modes::roundingMask));
+        (saved & ~(flushModes | float_modes::roundingMask));
     for (float_modes::word modes : hardware::flushModeSets) {
         ModeProbe probe;
         std::vector<float> in(32, 1e-40f), out(32, 1.0f);
@@ -123,10 +123,12 @@ TEST_P(Process, FlushModesHoldForTheBlockOnly)
         const float_modes::word after = float_modes::read();
         float_modes::write(saved);
         ASSERT_EQ(r, kResultOk);
-        EXPECT_EQ(hardware::withoutFlags(after), hardware::withoutFlags(other | modes)) << "the caller's modes come back, every bit of them";
+        EXPECT_EQ(hardware::withoutFlags(after), hardware::withoutFlags(other | modes))
+            << "the caller's modes come back, every bit of them";
         ASSERT_EQ(probe.seen.size(), 2u) << "queues read before and after the audio";
         for (float_modes::word seen : probe.seen)
-            EXPECT_EQ(hardware::withoutFlags(seen), hardware::withoutFlags(other | flushModes)) << "only the flush modes change for the block";
+            EXPECT_EQ(hardware::withoutFlags(seen), hardware::withoutFlags(other | flushModes))
+                << "only the flush modes change for the block";
         // Denormal input counts as zero, so the pass-through gives zeros.
         EXPECT_TRUE(sameSamples(out, std::vector<float>(32, 0.0f))) << "modes 0x" << std::hex << modes;
     }

@@ -279,8 +279,9 @@ TEST(Render, FindsPlugInsInTheHostFolders)
 
     ToolResult byDefault = runTool({"--list"}, env);
     ASSERT_EQ(byDefault.exitCode, 0) << byDefault.err;
-    EXPECT_NE(byDefault.out.find(
-                  home + "/.vst3/kx_example_fx_iir1.vst3/Contents/" IIR1_LINUX_BUNDLE_FOLDER "/kx_example_fx_iir1.so"),
+    EXPECT_NE(byDefault.out.find(home +
+                                 "/.vst3/kx_example_fx_iir1.vst3/Contents/" IIR1_LINUX_BUNDLE_FOLDER
+                                 "/kx_example_fx_iir1.so"),
               std::string::npos)
         << byDefault.out;
     for (const char* name : {"kx_example_fxpp_iir1", "kx_example_fxpp_iir1.vst3"}) {

@@ -56,7 +56,7 @@ def main():
     for edition in ["fx", "fxpp"]:
         name = f"kx_example_{edition}_iir1"
         bundle = os.path.join(plain, "bundles", f"{name}.vst3", "Contents")
-        for part in [os.path.join("x86_64-linux", f"{name}.so"), os.path.join("Resources", "moduleinfo.json")]:
+        for part in [os.path.join(f"{os.uname().machine}-linux", f"{name}.so"), os.path.join("Resources", "moduleinfo.json")]:
             if not os.path.isfile(os.path.join(bundle, part)):
                 failures.append(f"the plain build made no {name}.vst3/Contents/{part}")
     if os.path.exists(os.path.join(plain, "tests")):

@@ -166,7 +166,7 @@ class Runner:
     def expect_installed(self, what, output, target, owner):
         listed = output.split("Installed:\n", 1)[1].splitlines() if "Installed:\n" in output else []
         for name in BUNDLES:
-            so = os.path.join(target, f"{name}.vst3", "Contents", "x86_64-linux", f"{name}.so")
+            so = os.path.join(target, f"{name}.vst3", "Contents", f"{os.uname().machine}-linux", f"{name}.so")
             self.expect(f"{what}: no {so}", os.path.isfile(so))
             if os.path.isfile(so):
                 self.expect(f"{what}: {so} belongs to", os.stat(so).st_uid == owner,

@@ -48,7 +48,9 @@ inline word read()
     asm volatile("mrs %0, fpcr" : "=r"(w));
     return w;
 }
-inline void write(word w) { asm volatile("msr fpcr, %0" : : "r"(w)); }
+// The memory clobber keeps loads and stores of samples on their side of
+// the switch.
+inline void write(word w) { asm volatile("msr fpcr, %0" : : "r"(w) : "memory"); }
 
 // FZ (bit 24) flushes subnormal inputs and results alike: one bit for both.
 inline constexpr word flushResults = word{1} << 24;
@@ -74,7 +76,7 @@ inline void clearFlags()
     flagWord f;
     asm volatile("mrs %0, fpsr" : "=r"(f));
     f &= ~allFlags;
-    asm volatile("msr fpsr, %0" : : "r"(f));
+    asm volatile("msr fpsr, %0" : : "r"(f) : "memory");
 }
 
 // After a block: FPCR holds no flags, so the caller's word comes back

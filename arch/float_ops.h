@@ -26,7 +26,9 @@ inline void hide(float& v) { asm("" : "+w"(v)); }
 inline void hideVolatile(float& v) { asm volatile("" : "+w"(v)); }
 
 // fcmp then fcsel on "less than": a when a < b, b on NaN or equality, the
-// same choice as x86's minss. (fmin and fminnm choose otherwise.)
+// same choice as x86's minss. (fmin and fminnm choose otherwise.) With
+// flushing on, minss gives a subnormal choice as zero, fcsel as it is; the
+// engine never passes one (cutoffs and rates are normal numbers there).
 inline float min(float a, float b)
 {
     float r;

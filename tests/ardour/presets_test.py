@@ -48,7 +48,7 @@ def run(box, args):
     problems = scanner.check_entry(scanner.scan(box, bundle), identity)
     if problems:
         raise StepFailed("\n".join(problems))
-    module = os.path.join(bundle, "Contents", "x86_64-linux",
+    module = os.path.join(bundle, "Contents", f"{os.uname().machine}-linux",
                           os.path.basename(bundle)[:-len(".vst3")] + ".so")
 
     # The presets where a user install puts them.

@@ -15,12 +15,14 @@
 #include <mutex>
 #include <vector>
 
+#include "macho_host.h"
+#include "macho_universal.h"
+
 namespace testhost {
 
 namespace {
 
 constexpr uint32_t mhMagic64 = 0xFEEDFACF;
-constexpr uint32_t cpuTypeX86_64 = 0x01000007;
 constexpr uint32_t mhBundle = 8;
 
 constexpr uint32_t lcSegment64 = 0x19;
@@ -209,10 +211,8 @@ const char* fileKind(const std::vector<uint8_t>& f)
         return "an ELF file (a Linux shared object or program), not a Mach-O bundle";
     if (f.size() >= 2 && f[0] == 'M' && f[1] == 'Z')
         return "a PE file (a Windows DLL or program), not a Mach-O bundle";
-    if (f.size() >= 4 && (read32(f.data()) == 0xBEBAFECA || read32(f.data()) == 0xCAFEBABE))
-        return "a universal (fat) Mach-O file; this loader takes a single x86-64 image";
     if (f.size() >= 4 && read32(f.data()) == 0xFEEDFACE)
-        return "a 32-bit Mach-O file, not an x86-64 bundle";
+        return "a 32-bit Mach-O file, not a 64-bit bundle";
     return nullptr;
 }
 
@@ -285,8 +285,10 @@ bool parseCommands(MachOImage& m, std::string* error)
         const char* kind = fileKind(f);
         return fail(error, m.path, kind ? kind : "not a Mach-O file (magic " + hex(magic) + ")");
     }
-    if (cpu != cpuTypeX86_64)
-        return fail(error, m.path, "Mach-O for CPU type " + hex(cpu) + ", not x86-64");
+    if (cpu != machoHostCpu)
+        return fail(error, m.path,
+                    "Mach-O for CPU type " + hex(cpu) + " (" + machoCpuName(cpu) + "), not " +
+                        machoCpuName(machoHostCpu) + ", the processor this loader runs on");
     if (type != mhBundle)
         return fail(error, m.path, "Mach-O file type " + std::to_string(type) + ", not a bundle (8)");
     uint32_t ncmds = read32(f.data() + 16), sizeofcmds = read32(f.data() + 20);
@@ -352,14 +354,23 @@ bool parseCommands(MachOImage& m, std::string* error)
     return true;
 }
 
+// The image is mapped whole, at an address that keeps its page alignment
+// (16 KiB on arm64: what the code's page-relative addressing was linked for).
 bool mapSegments(MachOImage& m, std::string* error)
 {
-    const uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
+    const uint64_t hostPage = (uint64_t)sysconf(_SC_PAGESIZE), page = machoImagePage;
+    if (page % hostPage)
+        return fail(error, m.path,
+                    "this system's pages (" + std::to_string(hostPage / 1024) + " KiB) are larger than " +
+                        machoCpuName(machoHostCpu) + " images' (" + std::to_string(page / 1024) +
+                        " KiB): their segments cannot be protected one by one");
     uint64_t low = UINT64_MAX, high = 0;
     bool headerFound = false;
     for (const Segment& s : m.segments) {
         if (s.vmaddr % page)
-            return fail(error, m.path, "segment " + s.name + " is not page-aligned");
+            return fail(error, m.path,
+                        "segment " + s.name + " is not aligned to the " + std::to_string(page / 1024) +
+                            " KiB pages of " + machoCpuName(machoHostCpu) + " images");
         low = s.vmaddr < low ? s.vmaddr : low;
         high = s.vmaddr + s.vmsize > high ? s.vmaddr + s.vmsize : high;
         if (s.fileoff == 0 && s.filesize > 0) {
@@ -373,10 +384,18 @@ bool mapSegments(MachOImage& m, std::string* error)
         return fail(error, m.path, "segments span more than 4 GiB");
     m.lowest = low;
     m.mappedSize = (size_t)((high - low + page - 1) / page * page);
-    void* p = mmap(nullptr, m.mappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Reserved one image page larger, and trimmed to an aligned start.
+    const size_t reserved = m.mappedSize + (size_t)page;
+    void* p = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
-        return fail(error, m.path, "cannot reserve " + std::to_string(m.mappedSize) + " bytes");
-    m.base = (uint8_t*)p;
+        return fail(error, m.path, "cannot reserve " + std::to_string(reserved) + " bytes");
+    uint8_t* start = (uint8_t*)p;
+    uint8_t* aligned = (uint8_t*)(((uintptr_t)start + page - 1) / page * page);
+    if (aligned > start)
+        munmap(start, (size_t)(aligned - start));
+    if (start + reserved > aligned + m.mappedSize)
+        munmap(aligned + m.mappedSize, (size_t)(start + reserved - (aligned + m.mappedSize)));
+    m.base = aligned;
     // The anonymous mapping is zero: what lies beyond a segment's file size stays so.
     for (const Segment& s : m.segments)
         memcpy(m.base + (s.vmaddr - low), m.file.data() + s.fileoff, s.filesize);
@@ -476,6 +495,8 @@ void* resolveImport(const char* name, const MachOImportOverride* overrides, size
         return (void*)&loaderBzero;
     if (strcmp(plain, "dladdr") == 0)
         return (void*)&loaderDladdr;
+    if (void* shim = machoConventionShim(plain))
+        return shim;
     return dlsym(RTLD_DEFAULT, plain);
 }
 
@@ -567,6 +588,8 @@ bool applyBinds(MachOImage& m, const Span& span, bool lazy, const MachOImportOve
     return true;
 }
 
+// The code was written through the data cache: on Arm the instruction
+// cache does not see it until flushed (a no-op on x86-64).
 bool protectSegments(MachOImage& m, std::string* error)
 {
     const uint64_t page = (uint64_t)sysconf(_SC_PAGESIZE);
@@ -576,8 +599,11 @@ bool protectSegments(MachOImage& m, std::string* error)
             continue;
         int prot = (s.initprot & 1 ? PROT_READ : 0) | (s.initprot & 2 ? PROT_WRITE : 0) |
             (s.initprot & 4 ? PROT_EXEC : 0);
-        if (mprotect(m.base + (s.vmaddr - m.lowest), length, prot) != 0)
+        char* start = (char*)m.base + (s.vmaddr - m.lowest);
+        if (mprotect(start, length, prot) != 0)
             return fail(error, m.path, "cannot set the protection of segment " + s.name);
+        if (prot & PROT_EXEC)
+            __builtin___clear_cache(start, start + s.vmsize);
     }
     return true;
 }
@@ -615,6 +641,12 @@ MachOImage* machoLoad(const std::string& path, std::string* error, const MachOIm
         return nullptr;
     }
     m->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string sliceError;
+    if (machoIsUniversal(m->file) && !machoTakeSlice(m->file, machoHostCpu, &sliceError)) {
+        fail(error, path, sliceError);
+        delete m;
+        return nullptr;
+    }
     bool ok = parseCommands(*m, error) && mapSegments(*m, error) && applyRebases(*m, error) &&
         applyBinds(*m, m->bind, false, overrides, overrideCount, error) &&
         applyBinds(*m, m->lazyBind, true, overrides, overrideCount, error) && protectSegments(*m, error);

@@ -1,7 +1,9 @@
-// A test-only loader of x86-64 Mach-O bundles for Linux: maps a macOS
-// module into this process so that its functions can be called here (both
-// systems use the x86-64 System V calling convention). Its imports from
-// libSystem are bound to the Linux C library's functions of the same name;
+// A test-only loader of Mach-O bundles for Linux, on x86-64 or AArch64:
+// maps a macOS module built for the processor it runs on into this process
+// (from a universal file, that processor's slice) so that its functions
+// can be called here. Its imports from libSystem are bound to the Linux C
+// library's functions of the same name, where the two systems' calling
+// conventions agree (macho_host.h has the stand-ins where they do not);
 // the loader answers dladdr for addresses inside the image itself.
 //
 // Plain C++ with no test framework, so that a small tool can use it too.
@@ -24,10 +26,11 @@ struct MachOImportOverride {
     void* address;
 };
 
-// Loads the bundle at path: maps its segments (zero-filled beyond their
-// file size), rebases, binds every import eagerly (overrides first), sets
-// the segments' protections and runs the image's initializers. Null on
-// refusal, with the reason in *error.
+// Loads the bundle at path (of a universal file, the slice for this
+// processor): maps its segments (zero-filled beyond their file size),
+// rebases, binds every import eagerly (overrides first), sets the
+// segments' protections, flushes the instruction cache and runs the
+// image's initializers. Null on refusal, with the reason in *error.
 MachOImage* machoLoad(const std::string& path, std::string* error,
                       const MachOImportOverride* overrides = nullptr, size_t overrideCount = 0);
 // Address of an exported symbol, found through the export trie (Mach-O

@@ -1,6 +1,8 @@
-// The test host's Mach-O loader refuses what it cannot load, with an error
-// that names what it met, and never crashes: damaged copies of a built
-// bundle executable, and files of the other systems.
+// The test host's Mach-O loader takes the slice for its processor from a
+// universal file, and refuses what it cannot load, with an error that
+// names what it met, and never crashes: damaged copies of a built bundle
+// executable's slice and of universal files made from its slices, and
+// files of the other systems.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -15,14 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "macho_host.h"
 #include "macho_image.h"
+#include "macho_universal.h"
 #include "module_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testhost::machoHostCpu;
 using testhost::machoLoad;
 using testhost::machoUnload;
+
+// The processor of the slice this loader cannot run.
+const uint32_t otherCpu = machoHostCpu == testhost::machoCpuX86_64 ? testhost::machoCpuArm64 : testhost::machoCpuX86_64;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -40,6 +48,64 @@ uint32_t get32(const Bytes& b, size_t at)
 }
 
 void put32(Bytes& b, size_t at, uint32_t v) { memcpy(b.data() + at, &v, 4); }
+
+uint32_t getBig32(const Bytes& b, size_t at)
+{
+    return (uint32_t)b[at] << 24 | (uint32_t)b[at + 1] << 16 | (uint32_t)b[at + 2] << 8 | b[at + 3];
+}
+
+void putBig32(Bytes& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + i] = (uint8_t)(v >> (24 - 8 * i));
+}
+
+std::string hex(uint32_t v)
+{
+    char text[16];
+    snprintf(text, sizeof text, "0x%x", v);
+    return text;
+}
+
+// The slice for cpu of a universal file with a 32-bit header (what lipo
+// writes for files this small), read here without the loader's code.
+Bytes sliceOf(const Bytes& universal, uint32_t cpu)
+{
+    for (uint32_t i = 0, n = getBig32(universal, 4); i < n; i++) {
+        size_t entry = 8 + 20 * i;
+        if (getBig32(universal, entry) == cpu) {
+            auto begin = universal.begin() + getBig32(universal, entry + 8);
+            return Bytes(begin, begin + getBig32(universal, entry + 12));
+        }
+    }
+    return {};
+}
+
+// A universal file of the slices in this order, each at a 16 KiB boundary;
+// with wide, the header of 64-bit offsets and sizes (FAT_MAGIC_64).
+Bytes universalOf(const std::vector<std::pair<uint32_t, Bytes>>& slices, bool wide = false)
+{
+    const size_t entrySize = wide ? 32 : 20, align = 16384;
+    Bytes out(8 + entrySize * slices.size(), 0);
+    putBig32(out, 0, wide ? 0xCAFEBABF : 0xCAFEBABE);
+    putBig32(out, 4, (uint32_t)slices.size());
+    for (size_t i = 0; i < slices.size(); i++) {
+        out.resize((out.size() + align - 1) / align * align, 0);
+        size_t entry = 8 + entrySize * i, offset = out.size(), size = slices[i].second.size();
+        putBig32(out, entry, slices[i].first);
+        if (wide) {
+            putBig32(out, entry + 12, (uint32_t)offset);
+            putBig32(out, entry + 20, (uint32_t)size);
+            putBig32(out, entry + 24, 14);
+        } else {
+            putBig32(out, entry + 8, (uint32_t)offset);
+            putBig32(out, entry + 12, (uint32_t)size);
+            putBig32(out, entry + 16, 14);
+        }
+        out.insert(out.end(), slices[i].second.begin(), slices[i].second.end());
+    }
+    return out;
+}
 
 // File offset of the first load command of type cmd, or 0.
 size_t commandOffset(const Bytes& b, uint32_t cmd)
@@ -65,8 +131,12 @@ class MachOLoaderRefuses : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        original = readFile(testhost::fxModule.path);
+        universal = readFile(testhost::fxModule.path);
+        ASSERT_EQ(getBig32(universal, 0), 0xCAFEBABEu) << "the built bundle is not a universal file";
+        original = sliceOf(universal, machoHostCpu);
+        other = sliceOf(universal, otherCpu);
         ASSERT_GT(original.size(), 4096u);
+        ASSERT_GT(other.size(), 4096u);
         scratch = fs::path(TEST_SCRATCH_DIR) / ("macho-" + std::to_string(getpid()));
         fs::create_directories(scratch);
     }
@@ -74,12 +144,16 @@ protected:
 
     // Writes bytes into the scratch folder and loads them; the load must
     // fail with an error that contains every one of the words.
-    void expectRefused(const Bytes& bytes, const std::vector<std::string>& words)
+    std::string write(const Bytes& bytes)
     {
         fs::path file = scratch / "damaged";
         std::ofstream(file, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
-        expectRefusedFile(file.string(), words);
+        return file.string();
+    }
+    void expectRefused(const Bytes& bytes, const std::vector<std::string>& words)
+    {
+        expectRefusedFile(write(bytes), words);
     }
     void expectRefusedFile(const std::string& path, const std::vector<std::string>& words)
     {
@@ -91,7 +165,7 @@ protected:
             EXPECT_NE(error.find(w), std::string::npos) << "error \"" << error << "\" lacks \"" << w << "\"";
     }
 
-    Bytes original;
+    Bytes universal, original, other;  // the built file, its slice for this processor, the other slice
     fs::path scratch;
 };
 
@@ -128,10 +202,10 @@ TEST_F(MachOLoaderRefuses, FilesOfOtherSystemsAndKinds)
         uint32_t value;
         std::vector<std::string> words;
     } cases[] = {
-        {"an arm64 image", 4, 0x0100000C, {"CPU type 0x100000c", "not x86-64"}},
+        {"an image for the other processor", 4, otherCpu,
+         {"CPU type " + hex(otherCpu), "not " + testhost::machoCpuName(machoHostCpu)}},
         {"a dylib instead of a bundle", 12, 6, {"file type 6", "not a bundle"}},
         {"an executable instead of a bundle", 12, 2, {"file type 2"}},
-        {"a universal file", 0, 0xBEBAFECA, {"universal"}},
         {"text", 0, 0x6c6c6568, {"not a Mach-O file"}},
     };
     for (const Case& c : cases) {
@@ -220,6 +294,61 @@ TEST_F(MachOLoaderRefuses, OtherLibraries)
     ASSERT_LE(strlen(other), strlen(name));
     memcpy(name, other, sizeof other);
     expectRefused(b, {"loads /usr/lib/libc++.1.dylib"});
+}
+
+// Universal files: the slice for this processor is taken wherever it
+// lies and whichever header holds it; anything else is refused by name.
+using MachOLoaderUniversal = MachOLoaderRefuses;
+TEST_F(MachOLoaderUniversal, TakesThisProcessorsSliceOnly)
+{
+    struct Loads {
+        const char* what;
+        Bytes file;
+    } loads[] = {
+        {"this processor's slice first", universalOf({{machoHostCpu, original}, {otherCpu, other}})},
+        {"this processor's slice last", universalOf({{otherCpu, other}, {machoHostCpu, original}})},
+        {"64-bit header", universalOf({{otherCpu, other}, {machoHostCpu, original}}, true)},
+        {"one slice", universalOf({{machoHostCpu, original}})},
+    };
+    for (const Loads& c : loads) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        testhost::MachOImage* image = machoLoad(write(c.file), &error);
+        ASSERT_NE(image, nullptr) << error;
+        EXPECT_NE(testhost::machoExport(image, "_GetPluginFactory"), nullptr);
+        machoUnload(image);
+    }
+
+    const std::string host = testhost::machoCpuName(machoHostCpu), foreign = testhost::machoCpuName(otherCpu);
+    Bytes onlyOther = universalOf({{otherCpu, other}});
+    Bytes mislabelled = universalOf({{machoHostCpu, other}});
+    Bytes many = universal;
+    putBig32(many, 4, 51);  // what a Java class file has there
+    Bytes none = universal;
+    putBig32(none, 4, 0);
+    const size_t hostEntry = getBig32(universal, 8) == machoHostCpu ? 8 : 28;
+    Bytes cut = universalOf({{otherCpu, other}, {machoHostCpu, original}});
+    cut.resize(cut.size() - 100);
+    Bytes beyond = universal;
+    putBig32(beyond, hostEntry + 12, (uint32_t)universal.size());
+    struct Refusals {
+        const char* what;
+        Bytes file;
+        std::vector<std::string> words;
+    } refusals[] = {
+        {"no slice for this processor", onlyOther, {"slices for " + foreign, "none for " + host}},
+        {"a slice labelled for this processor holding the other's code", mislabelled, {"not " + host}},
+        {"header cut short", Bytes(universal.begin(), universal.begin() + 6), {"truncated"}},
+        {"slice table cut short", Bytes(universal.begin(), universal.begin() + 30), {"truncated"}},
+        {"slice cut short", cut, {"truncated"}},
+        {"slice beyond the end", beyond, {"truncated"}},
+        {"too many slices", many, {"51 slices"}},
+        {"no slices", none, {"0 slices"}},
+    };
+    for (const Refusals& c : refusals) {
+        SCOPED_TRACE(c.what);
+        expectRefused(c.file, c.words);
+    }
 }
 
 // The undamaged file loads, and the loader answers for it as it must.

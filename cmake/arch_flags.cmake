@@ -2,10 +2,17 @@
 # the compiler options that belong to it. Every float step must be the one
 # written: no contraction into fused multiply-adds (GCC contracts by default
 # on AArch64), no fast-math; on x86-64 SSE arithmetic only, never x87.
-if(CMAKE_OSX_ARCHITECTURES)
+#
+# A universal build on a Mac (the macos preset): Apple's clang compiles
+# each architecture on its own, and -Xarch_x86_64 gives the x86-64
+# options to that slice alone.
+if(APPLE AND CMAKE_OSX_ARCHITECTURES STREQUAL "x86_64;arm64")
+  set(arch universal)
+elseif(CMAKE_OSX_ARCHITECTURES)
   list(LENGTH CMAKE_OSX_ARCHITECTURES arch_count)
   if(NOT arch_count EQUAL 1)
-    message(FATAL_ERROR "One architecture per build (CMAKE_OSX_ARCHITECTURES is ${CMAKE_OSX_ARCHITECTURES})")
+    message(FATAL_ERROR "One architecture per build, or x86_64;arm64 on a Mac (CMAKE_OSX_ARCHITECTURES is "
+                        "${CMAKE_OSX_ARCHITECTURES})")
   endif()
   set(arch ${CMAKE_OSX_ARCHITECTURES})
 else()
@@ -14,6 +21,9 @@ endif()
 if(arch MATCHES "^(x86_64|AMD64|amd64)$")
   set(IIR1_ARCH x86_64)
   set(IIR1_ARCH_OPTIONS -msse2 -mfpmath=sse)
+elseif(arch STREQUAL "universal")
+  set(IIR1_ARCH universal)
+  set(IIR1_ARCH_OPTIONS "SHELL:-Xarch_x86_64 -msse2" "SHELL:-Xarch_x86_64 -mfpmath=sse")
 elseif(arch MATCHES "^(aarch64|arm64|ARM64)$")
   set(IIR1_ARCH aarch64)
   set(IIR1_ARCH_OPTIONS)

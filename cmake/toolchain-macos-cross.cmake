@@ -1,10 +1,15 @@
 # Cross-building the macOS modules on Linux with clang and ld64.lld, with
 # no Apple SDK: clang's own freestanding headers, the few C-library
 # declarations in packaging/macos/cross/include, and a text stub of the
-# system library (libSystem.tbd) in place of the real one.
+# system library (libSystem.tbd) in place of the real one. One
+# architecture per build, CMAKE_OSX_ARCHITECTURES (x86_64 or arm64): a
+# universal file joins two builds' links (cmake/macos_cross_modules.cmake).
 set(CMAKE_SYSTEM_NAME Darwin)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_OSX_ARCHITECTURES x86_64 CACHE STRING "")
+set(CMAKE_OSX_ARCHITECTURES x86_64 CACHE STRING "The one architecture of this build: x86_64 or arm64")
+if(NOT CMAKE_OSX_ARCHITECTURES MATCHES "^(x86_64|arm64)$")
+  message(FATAL_ERROR "The macOS cross build is for x86_64 or arm64, one at a time, not ${CMAKE_OSX_ARCHITECTURES}")
+endif()
+set(CMAKE_SYSTEM_PROCESSOR ${CMAKE_OSX_ARCHITECTURES})
 set(CMAKE_OSX_SYSROOT "" CACHE PATH "")
 
 find_program(IIR1_CROSS_CLANG NAMES clang clang-14)
@@ -18,7 +23,7 @@ set(CMAKE_CXX_COMPILER ${IIR1_CROSS_CLANGXX})
 if(NOT CMAKE_OSX_DEPLOYMENT_TARGET)
   message(FATAL_ERROR "CMAKE_OSX_DEPLOYMENT_TARGET is not set (the presets set it)")
 endif()
-set(triple x86_64-apple-macos${CMAKE_OSX_DEPLOYMENT_TARGET})
+set(triple ${CMAKE_OSX_ARCHITECTURES}-apple-macos${CMAKE_OSX_DEPLOYMENT_TARGET})
 set(CMAKE_C_COMPILER_TARGET ${triple})
 set(CMAKE_CXX_COMPILER_TARGET ${triple})
 

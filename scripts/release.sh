@@ -7,7 +7,7 @@
 #                                                bundles for ~/.vst3 or /usr/lib/vst3, each
 #                                                with an x86-64 and an AArch64 module
 #   velmorin_iir1-VERSION-windows-x86_64.zip     bundles for %COMMONPROGRAMFILES%\VST3
-#   velmorin_iir1-VERSION-macos-x86_64.zip       bundles for /Library/Audio/Plug-Ins/VST3
+#   velmorin_iir1-VERSION-macos-universal.zip    bundles for /Library/Audio/Plug-Ins/VST3 (x86_64 and arm64)
 #
 #   scripts/release.sh [OUTDIR]
 # Needs what the presets need: g++, the AArch64 cross GCC and qemu (the
@@ -66,10 +66,12 @@ install_into "$work/windows" "$work/install/windows"
 dir=$(stage windows x86_64 "$work/install/windows/vst3")
 (cd "$(dirname "$dir")" && cmake -E tar cf "$out/$(basename "$dir").zip" --format=zip "$(basename "$dir")")
 
-# The macOS modules: the cross build inside the macos-cross build folder.
+# The macOS modules: the universal bundles the macos-cross build joins
+# from its two cross builds, installed as they are (nothing may change the
+# arm64 slice after its link: that would break its signature).
 build macos macos-cross
-install_into "$work/macos/macos" "$work/install/macos"
-dir=$(stage macos x86_64 "$work/install/macos/Library/Audio/Plug-Ins/VST3")
+install_into "$work/macos" "$work/install/macos"
+dir=$(stage macos universal "$work/install/macos/Library/Audio/Plug-Ins/VST3")
 (cd "$(dirname "$dir")" && cmake -E tar cf "$out/$(basename "$dir").zip" --format=zip "$(basename "$dir")")
 
 echo "Archives:"

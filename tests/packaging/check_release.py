@@ -2,8 +2,10 @@
 after the archive, the README, and both editions' bundles laid out the
 way each system's hosts expect, with moduleinfo.json; nothing else. The
 Linux bundles hold a module for each processor (x86_64-linux and
-aarch64-linux), each one built for it. The three systems' moduleinfo.json
-say the same (one factory, four builds).
+aarch64-linux), each one built for it; the macOS modules are universal
+files of an x86_64 and an arm64 slice, the arm64 slice still carrying the
+linker's valid signature. The three systems' moduleinfo.json say the same
+(one factory, four builds).
 
 check_release.py VERSION ARCHIVE..."""
 
@@ -15,10 +17,13 @@ import sys
 import tarfile
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "macos"))
+from check_bundle import CPU_TYPES, signature_problems, universal_slices  # noqa: E402
+
 EDITIONS = ["kx_example_fx_iir1", "kx_example_fxpp_iir1"]
-MAGIC = {"linux": b"\x7fELF", "windows": b"MZ", "macos": b"\xcf\xfa\xed\xfe"}
+MAGIC = {"linux": b"\x7fELF", "windows": b"MZ", "macos": b"\xca\xfe\xba\xbe"}
 # The processors each system's archive is for, as its name gives them.
-ARCHIVE_PROCESSORS = {"linux": "x86_64-aarch64", "windows": "x86_64", "macos": "x86_64"}
+ARCHIVE_PROCESSORS = {"linux": "x86_64-aarch64", "windows": "x86_64", "macos": "universal"}
 # A Linux module's folder and the ELF machine its file must name.
 LINUX_FOLDERS = {"x86_64-linux": 62, "aarch64-linux": 183}
 
@@ -93,6 +98,16 @@ def check(path, version, infos):
                 failures.append(f"{base}: {path} is not built for its folder's processor")
             if binary and system != "windows" and not binary[1]:
                 failures.append(f"{base}: {path} is not executable")
+            if binary and system == "macos":
+                slices = universal_slices(binary[0]) or {}
+                if sorted(slices) != sorted(CPU_TYPES.values()):
+                    failures.append(f"{base}: {path} holds slices for {[hex(c) for c in slices]}, "
+                                    "not x86_64 and arm64")
+                if any(not s.startswith(b"\xcf\xfa\xed\xfe") for s in slices.values()):
+                    failures.append(f"{base}: {path} has a slice that is not a 64-bit Mach-O image")
+                if CPU_TYPES["arm64"] in slices:
+                    failures += [f"{base}: {path}'s arm64 signature: {p}"
+                                 for p in signature_problems(slices[CPU_TYPES["arm64"]], name)]
         info = found.get(f"{contents}/Resources/moduleinfo.json")
         if info and info[0] is not None:
             parsed = json.loads(info[0])
@@ -103,6 +118,9 @@ def check(path, version, infos):
             plist = plistlib.loads(found[f"{contents}/Info.plist"][0])
             if plist.get("CFBundleExecutable") != name:
                 failures.append(f"{base}: {name}'s Info.plist names {plist.get('CFBundleExecutable')}")
+            by_arch = plist.get("LSMinimumSystemVersionByArchitecture", {})
+            if sorted(by_arch) != sorted(CPU_TYPES):
+                failures.append(f"{base}: {name}'s Info.plist gives minimum versions for {sorted(by_arch)}")
     readme = found.get(f"{top}/README.md")
     if readme and readme[0] != open(os.path.join(os.path.dirname(__file__), "..", "..", "README.md"), "rb").read():
         failures.append(f"{base}: README.md is not the project's")

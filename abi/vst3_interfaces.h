@@ -129,7 +129,8 @@ struct IComponentVtbl {
     // Main thread. Input-to-output routing.
     tresult (*getRoutingInfo)(IComponent* self, RoutingInfo* inInfo, RoutingInfo* outInfo);
     // Main thread, while inactive. Switch one bus on or off.
-    tresult (*activateBus)(IComponent* self, MediaType type, BusDirection dir, int32 index, TBoolArgument state);
+    tresult (*activateBus)(IComponent* self, MediaType type, BusDirection dir, int32 index,
+                           TBoolArgument state);
     // Main thread. Activate or deactivate the component.
     tresult (*setActive)(IComponent* self, TBoolArgument state);
     // Main or background thread, may overlap process. Load the state.

@@ -15,7 +15,10 @@ constexpr uint32_t fatMagic64 = 0xCAFEBABF;
 // has its version where the count would be (45 or more).
 constexpr uint32_t mostSlices = 16;
 
-uint32_t big32(const uint8_t* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
+uint32_t big32(const uint8_t* p)
+{
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
 
 uint64_t big64(const uint8_t* p) { return (uint64_t)big32(p) << 32 | big32(p + 4); }
 

@@ -30,7 +30,8 @@ using testhost::machoLoad;
 using testhost::machoUnload;
 
 // The processor of the slice this loader cannot run.
-const uint32_t otherCpu = machoHostCpu == testhost::machoCpuX86_64 ? testhost::machoCpuArm64 : testhost::machoCpuX86_64;
+const uint32_t otherCpu =
+    machoHostCpu == testhost::machoCpuX86_64 ? testhost::machoCpuArm64 : testhost::machoCpuX86_64;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -202,7 +203,9 @@ TEST_F(MachOLoaderRefuses, FilesOfOtherSystemsAndKinds)
         uint32_t value;
         std::vector<std::string> words;
     } cases[] = {
-        {"an image for the other processor", 4, otherCpu,
+        {"an image for the other processor",
+         4,
+         otherCpu,
          {"CPU type " + hex(otherCpu), "not " + testhost::machoCpuName(machoHostCpu)}},
         {"a dylib instead of a bundle", 12, 6, {"file type 6", "not a bundle"}},
         {"an executable instead of a bundle", 12, 2, {"file type 2"}},
@@ -281,6 +284,25 @@ TEST_F(MachOLoaderRefuses, ImportsItCannotBind)
         memcpy(&*found, c.to, strlen(c.to));
         expectRefused(b, {std::string("import ") + c.to, "cannot be bound"});
     }
+}
+
+// A segment must start on the image's pages (16 KiB on arm64, though the
+// system's may be 4 KiB): half a page off is refused before anything is mapped.
+TEST_F(MachOLoaderRefuses, SegmentsOffTheImagesPages)
+{
+    Bytes b = original;
+    size_t at = 32;
+    for (uint32_t i = 0, n = get32(b, 16); i < n; i++, at += get32(b, at + 4))
+        if (get32(b, at) == 0x19 && memcmp(b.data() + at + 8, "__DATA", 7) == 0)
+            break;
+    ASSERT_EQ(get32(b, at), 0x19u) << "no __DATA segment";
+    uint64_t vmaddr;
+    memcpy(&vmaddr, b.data() + at + 24, 8);
+    vmaddr += testhost::machoImagePage / 2;
+    memcpy(b.data() + at + 24, &vmaddr, 8);
+    expectRefused(b,
+                  {"segment __DATA",
+                   "not aligned to the " + std::to_string(testhost::machoImagePage / 1024) + " KiB pages"});
 }
 
 // A library the loader cannot stand in for.

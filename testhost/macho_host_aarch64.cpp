@@ -3,8 +3,11 @@
 // stack in 8-byte slots, and a va_list is a plain pointer to such slots,
 // where Linux's is a record that also walks the register save areas.
 // printf and vsnprintf get stand-ins that turn the one into the other.
-// (A caller's widening of arguments narrower than 32 bits is on the
-// calling side: abi/vst3_types.h.)
+// Nothing else the modules import is variadic or takes a va_list. The
+// caller's widening of arguments narrower than 32 bits is on the calling
+// side (abi/vst3_types.h); the host objects the modules call back pass
+// and return nothing narrower, and no call has arguments enough to reach
+// the stack, where Apple packs them more tightly.
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>

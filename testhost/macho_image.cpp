@@ -280,14 +280,15 @@ bool parseCommands(MachOImage& m, std::string* error)
                     "file of " + std::to_string(f.size()) +
                         " bytes is too short for a Mach-O header (truncated?)");
     }
-    uint32_t magic = read32(f.data()), cpu = read32(f.data() + 4), type = read32(f.data() + 12);
+    uint32_t magic = read32(f.data()), cpu = read32(f.data() + 4), subtype = read32(f.data() + 8),
+             type = read32(f.data() + 12);
     if (magic != mhMagic64) {
         const char* kind = fileKind(f);
         return fail(error, m.path, kind ? kind : "not a Mach-O file (magic " + hex(magic) + ")");
     }
-    if (cpu != machoHostCpu)
+    if (!machoRunsOn(cpu, subtype, machoHostCpu))
         return fail(error, m.path,
-                    "Mach-O for CPU type " + hex(cpu) + " (" + machoCpuName(cpu) + "), not " +
+                    "Mach-O for CPU type " + hex(cpu) + " (" + machoCpuName(cpu, subtype) + "), not " +
                         machoCpuName(machoHostCpu) + ", the processor this loader runs on");
     if (type != mhBundle)
         return fail(error, m.path, "Mach-O file type " + std::to_string(type) + ", not a bundle (8)");
@@ -354,8 +355,9 @@ bool parseCommands(MachOImage& m, std::string* error)
     return true;
 }
 
-// The image is mapped whole, at an address that keeps its page alignment
-// (16 KiB on arm64: what the code's page-relative addressing was linked for).
+// The image is mapped whole, on a boundary of its own pages (16 KiB on
+// arm64), as macOS places it: whatever the linker laid out within a page
+// stays where it was.
 bool mapSegments(MachOImage& m, std::string* error)
 {
     const uint64_t hostPage = (uint64_t)sysconf(_SC_PAGESIZE), page = machoImagePage;

@@ -9,6 +9,9 @@ namespace testhost {
 
 namespace {
 
+// The capability bits of a CPU subtype (the top byte) say nothing of the code.
+constexpr uint32_t subtypeMask = 0x00FFFFFF;
+
 constexpr uint32_t fatMagic = 0xCAFEBABE;
 constexpr uint32_t fatMagic64 = 0xCAFEBABF;
 // Apple's tools write a handful; a Java class file shares the magic and
@@ -24,15 +27,20 @@ uint64_t big64(const uint8_t* p) { return (uint64_t)big32(p) << 32 | big32(p + 4
 
 }  // namespace
 
-std::string machoCpuName(uint32_t cpu)
+std::string machoCpuName(uint32_t cpu, uint32_t subtype)
 {
     if (cpu == machoCpuX86_64)
         return "x86-64";
     if (cpu == machoCpuArm64)
-        return "arm64";
+        return (subtype & subtypeMask) == machoSubtypeArm64e ? "arm64e" : "arm64";
     char text[16];
     snprintf(text, sizeof text, "0x%x", cpu);
     return text;
+}
+
+bool machoRunsOn(uint32_t cpu, uint32_t subtype, uint32_t hostCpu)
+{
+    return cpu == hostCpu && !(cpu == machoCpuArm64 && (subtype & subtypeMask) == machoSubtypeArm64e);
 }
 
 bool machoIsUniversal(const std::vector<uint8_t>& file)
@@ -60,11 +68,11 @@ bool machoTakeSlice(std::vector<uint8_t>& file, uint32_t cpu, std::string* error
     std::string found;
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t* e = file.data() + 8 + i * entrySize;
-        uint32_t sliceCpu = big32(e);
+        uint32_t sliceCpu = big32(e), subtype = big32(e + 4);
         uint64_t offset = wide ? big64(e + 8) : big32(e + 8);
         uint64_t size = wide ? big64(e + 16) : big32(e + 12);
-        found += (found.empty() ? "" : ", ") + machoCpuName(sliceCpu);
-        if (sliceCpu != cpu)
+        found += (found.empty() ? "" : ", ") + machoCpuName(sliceCpu, subtype);
+        if (!machoRunsOn(sliceCpu, subtype, cpu))
             continue;
         if (offset < 8 + count * entrySize || offset > file.size() || size > file.size() - offset) {
             *error = "the " + machoCpuName(cpu) + " slice lies beyond the end of the file (truncated?)";

@@ -82,9 +82,15 @@ Bytes sliceOf(const Bytes& universal, uint32_t cpu)
     return {};
 }
 
+struct Slice {
+    uint32_t cpu;
+    Bytes bytes;
+    uint32_t subtype = 0;
+};
+
 // A universal file of the slices in this order, each at a 16 KiB boundary;
 // with wide, the header of 64-bit offsets and sizes (FAT_MAGIC_64).
-Bytes universalOf(const std::vector<std::pair<uint32_t, Bytes>>& slices, bool wide = false)
+Bytes universalOf(const std::vector<Slice>& slices, bool wide = false)
 {
     const size_t entrySize = wide ? 32 : 20, align = 16384;
     Bytes out(8 + entrySize * slices.size(), 0);
@@ -92,8 +98,9 @@ Bytes universalOf(const std::vector<std::pair<uint32_t, Bytes>>& slices, bool wi
     putBig32(out, 4, (uint32_t)slices.size());
     for (size_t i = 0; i < slices.size(); i++) {
         out.resize((out.size() + align - 1) / align * align, 0);
-        size_t entry = 8 + entrySize * i, offset = out.size(), size = slices[i].second.size();
-        putBig32(out, entry, slices[i].first);
+        size_t entry = 8 + entrySize * i, offset = out.size(), size = slices[i].bytes.size();
+        putBig32(out, entry, slices[i].cpu);
+        putBig32(out, entry + 4, slices[i].subtype);
         if (wide) {
             putBig32(out, entry + 12, (uint32_t)offset);
             putBig32(out, entry + 20, (uint32_t)size);
@@ -103,7 +110,7 @@ Bytes universalOf(const std::vector<std::pair<uint32_t, Bytes>>& slices, bool wi
             putBig32(out, entry + 12, (uint32_t)size);
             putBig32(out, entry + 16, 14);
         }
-        out.insert(out.end(), slices[i].second.begin(), slices[i].second.end());
+        out.insert(out.end(), slices[i].bytes.begin(), slices[i].bytes.end());
     }
     return out;
 }
@@ -167,6 +174,8 @@ protected:
     }
 
     Bytes universal, original, other;  // the built file, its slice for this processor, the other slice
+    // The arm64 slice, whichever of the two it is.
+    const Bytes& arm64() const { return machoHostCpu == testhost::machoCpuArm64 ? original : other; }
     fs::path scratch;
 };
 
@@ -199,21 +208,24 @@ TEST_F(MachOLoaderRefuses, FilesOfOtherSystemsAndKinds)
 
     struct Case {
         const char* what;
+        const Bytes& slice;  // damaged in a copy
         size_t at;
         uint32_t value;
         std::vector<std::string> words;
     } cases[] = {
         {"an image for the other processor",
+         original,
          4,
          otherCpu,
          {"CPU type " + hex(otherCpu), "not " + testhost::machoCpuName(machoHostCpu)}},
-        {"a dylib instead of a bundle", 12, 6, {"file type 6", "not a bundle"}},
-        {"an executable instead of a bundle", 12, 2, {"file type 2"}},
-        {"text", 0, 0x6c6c6568, {"not a Mach-O file"}},
+        {"arm64e code (signed pointers)", arm64(), 8, testhost::machoSubtypeArm64e, {"(arm64e), not"}},
+        {"a dylib instead of a bundle", original, 12, 6, {"file type 6", "not a bundle"}},
+        {"an executable instead of a bundle", original, 12, 2, {"file type 2"}},
+        {"text", original, 0, 0x6c6c6568, {"not a Mach-O file"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes b = original;
+        Bytes b = c.slice;
         put32(b, c.at, c.value);
         expectRefused(b, c.words);
     }
@@ -331,6 +343,11 @@ TEST_F(MachOLoaderUniversal, TakesThisProcessorsSliceOnly)
         {"this processor's slice last", universalOf({{otherCpu, other}, {machoHostCpu, original}})},
         {"64-bit header", universalOf({{otherCpu, other}, {machoHostCpu, original}}, true)},
         {"one slice", universalOf({{machoHostCpu, original}})},
+        // A loader that took the arm64e entry for arm64 would meet no code there.
+        {"an arm64e slice first",
+         universalOf({{testhost::machoCpuArm64, Bytes(4096, 0), testhost::machoSubtypeArm64e},
+                      {otherCpu, other},
+                      {machoHostCpu, original}})},
     };
     for (const Loads& c : loads) {
         SCOPED_TRACE(c.what);

@@ -255,6 +255,29 @@ TEST_P(Lifecycle, BusSwitchesAfterActivationWaitForTheNextActivation)
     EXPECT_TRUE(sameSamples(block(y), std::vector<float>(128, 0.0f)));
 }
 
+// A TBool read from a register whose bits above the low byte are set: to
+// the module, only the byte counts. Linux's AArch64 convention lets a
+// caller pass such a register; Apple-built arm64 code tests the whole of
+// it, so a host calling it must widen (TBoolArgument). setActive(false) is
+// passed so, after a bus switch that only a true would take up.
+TEST_P(Lifecycle, SetActiveFalseWithStrayUpperBitsIsFalse)
+{
+    activate();
+    IComponent* c = component.get();
+    Reference ref(rate, applied(audible));
+    const auto x = noise(128);
+    EXPECT_TRUE(sameSamples(blockWith(x, audible), ref.run(x)));
+    ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kOutput, 0, 0), kResultOk);
+
+    uint32_t held = 0x100;
+    TBool strayFalse;
+    asm("" : "=r"(strayFalse) : "0"(held));  // the compiler takes the register as it is
+    ASSERT_EQ(c->vtbl->setActive(c, strayFalse), kResultOk);
+    const auto y = noise(128, 2);
+    EXPECT_TRUE(sameSamples(block(y), ref.run(y)))
+        << "the false was taken for true: the bus switch was taken up";
+}
+
 // A change in a silent block waits in the engine; the first active block
 // starts with the new coefficients.
 TEST_P(Lifecycle, SilentBlocksLeaveTheEngineAlone)

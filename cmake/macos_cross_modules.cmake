@@ -29,10 +29,13 @@ set(IIR1_MACOS_GOLDEN ${IIR1_MACOS_BUILD_DIR}/programs/golden)
 set(IIR1_MACOS_LOCK_PROBE ${IIR1_MACOS_BUILD_DIR}/probes/iir1_lock_probe)
 set(IIR1_MACOS_ENTRY_PROBE ${IIR1_MACOS_BUILD_DIR}/probes/entry_probe_mac.vst3/Contents/MacOS/entry_probe_mac)
 set(IIR1_MACOS_CREATION_PROBE ${IIR1_MACOS_BUILD_DIR}/probes/creation_probe.vst3/Contents/MacOS/creation_probe)
-foreach(program ${IIR1_MACOS_GOLDEN} ${IIR1_MACOS_LOCK_PROBE} ${IIR1_MACOS_ENTRY_PROBE} ${IIR1_MACOS_CREATION_PROBE})
-  file(RELATIVE_PATH file ${IIR1_MACOS_BUILD_DIR} ${program})
-  list(APPEND macho_files ${file})
-endforeach()
+# The test programs built as bundles, for this build's tests only.
+if(IIR1_WITH_TESTS)
+  foreach(program ${IIR1_MACOS_GOLDEN} ${IIR1_MACOS_LOCK_PROBE} ${IIR1_MACOS_ENTRY_PROBE} ${IIR1_MACOS_CREATION_PROBE})
+    file(RELATIVE_PATH file ${IIR1_MACOS_BUILD_DIR} ${program})
+    list(APPEND macho_files ${file})
+  endforeach()
+endif()
 
 set(arch_builds)
 foreach(arch ${IIR1_MACOS_ARCHITECTURES})
@@ -51,7 +54,8 @@ foreach(arch ${IIR1_MACOS_ARCHITECTURES})
       -DCMAKE_OSX_DEPLOYMENT_TARGET=${minimum}
       -DIIR1_MACOS_ARM64_DEPLOYMENT_TARGET=${IIR1_MACOS_ARM64_DEPLOYMENT_TARGET}
       -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-      -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARKS=OFF -DIIR1_DAW_TESTS=OFF -DIIR1_MACOS_TEST_BUNDLES=ON
+      -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARKS=OFF -DIIR1_DAW_TESTS=OFF
+      -DIIR1_MACOS_TEST_BUNDLES=${IIR1_WITH_TESTS}
       -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${byproducts}

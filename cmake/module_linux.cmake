@@ -26,6 +26,8 @@ function(iir1_platform_module name edition)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
   target_link_libraries(${name} PRIVATE m)
+  iir1_link_hardening(${name})
+  iir1_split_debug(${name} linux)
   iir1_glibc_floor(${name})
   iir1_glibc_floor_link(${name})
   # No search path into the build tree: libdl.so.2 must be the system's.

@@ -19,6 +19,12 @@ function(iir1_platform_module name edition)
     LINK_DEPENDS "${exports};${IIR1_MACOS_LINK_STUB}"
     IIR1_BUNDLE_DIR ${bundle})
   target_link_options(${name} PRIVATE -Wl,-exported_symbols_list,${exports} -Wl,-undefined,error)
+  # Object paths in the debug map relative to the build folder, where
+  # dsymutil runs: no build path in the file.
+  if(IIR1_SHIP_MODULES)
+    target_link_options(${name} PRIVATE -Wl,-oso_prefix,${CMAKE_BINARY_DIR}/)
+  endif()
+  iir1_split_debug(${name} macos)
   iir1_macos_bundle_files(${name} ${bundle}/Contents)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}/Contents/Resources)

@@ -16,6 +16,8 @@ function(iir1_platform_module name edition)
     RUNTIME_OUTPUT_DIRECTORY ${single}
     ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/import-libraries
     IIR1_BUNDLE_DIR ${bundle})
+  iir1_link_hardening(${name})
+  iir1_split_debug(${name} windows)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}/Contents/x86_64-win ${bundle}/Contents/Resources
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}> ${bundle}/Contents/x86_64-win/

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Builds the shipped modules for every system built here and writes one
-# archive per system into OUTDIR (default dist/), each with both
-# editions' bundles (moduleinfo.json included) and the README:
+# Builds the shipped modules for every system built here and writes into
+# OUTDIR (default dist/):
 #
-#   velmorin_iir1-VERSION-linux-x86_64-aarch64.tar.gz
-#                                                bundles for ~/.vst3 or /usr/lib/vst3, each
-#                                                with an x86-64 and an AArch64 module
+#   velmorin_iir1-VERSION-linux-x86_64.tar.gz    bundles for ~/.vst3 or /usr/lib/vst3
 #   velmorin_iir1-VERSION-windows-x86_64.zip     bundles for %COMMONPROGRAMFILES%\VST3
-#   velmorin_iir1-VERSION-macos-universal.zip    bundles for /Library/Audio/Plug-Ins/VST3 (x86_64 and arm64)
+#   velmorin_iir1-VERSION-windows-x86_64-setup.exe  the installer of the same
+#   velmorin_iir1-VERSION-macos-x86_64.zip       bundles for /Library/Audio/Plug-Ins/VST3
+#   velmorin_iir1-VERSION-symbols.tar.gz         the modules' debug information
+#   velmorin-iir1-vst3_VERSION-1_amd64.deb       the bundles in /usr/lib/vst3
+#   iir1-render_VERSION-1_amd64.deb              the command-line renderer
+#   SHA256SUMS
 #
 #   scripts/release.sh [OUTDIR]
-# Needs what the presets need: g++, the AArch64 cross GCC and qemu (the
-# AArch64 moduleinfo.json is read under the emulator), the MinGW-w64
-# compiler and Wine (likewise for the DLL), clang and lld.
+# The modules are stripped, their debug information kept in the symbols
+# archive. Every file depends only on the commit: its time is the
+# commit's (SOURCE_DATE_EPOCH, unless already set), build paths are mapped
+# out, archive members are sorted with fixed owners, modes and times.
+# Needs what the presets need (g++, the MinGW-w64 compiler and Wine,
+# clang and lld, libsndfile), plus dpkg-deb, dpkg-shlibdeps and makensis.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,19 +25,41 @@ out="$(mkdir -p "${1:-dist}" && cd "${1:-dist}" && pwd)"
 work="build/dist"
 version="$(sed -n 's/^project([a-z0-9_]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 [ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
+SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
+export SOURCE_DATE_EPOCH
+umask 022
+deb_version="$version-1"
 
-# build SYSTEM PRESET: the modules alone (no tests, benchmarks or
-# renderer), in a build folder of their own.
+# What is shipped, one line per system and architecture:
+#   SYSTEM ARCH PRESET BUILD_SUBDIR BUNDLES_UNDER_PREFIX ARCHIVE DEB_ARCH
+# BUILD_SUBDIR is where the modules' own build lies inside the preset's
+# build folder (the macOS cross build is nested); DEB_ARCH "-" makes no
+# Debian packages.
+targets=(
+  "linux   x86_64 release     .     lib/vst3                    tar.gz amd64"
+  "windows x86_64 mingw       .     vst3                        zip    -"
+  "macos   x86_64 macos-cross macos Library/Audio/Plug-Ins/VST3 zip    -"
+)
+
+# Files the Debian packages carry beside the bundles, from the Linux
+# build: PACKAGE PATH_IN_BUILD DESTINATION_FOLDER.
+deb_files=(
+  "iir1-render renderer/iir1-render usr/bin"
+)
+
+archive() { python3 packaging/archive.py "$1" "$2" "$3" "$SOURCE_DATE_EPOCH"; }
+
+# build KEY PRESET: the shipped modules (no tests or benchmarks; the
+# renderer where the system builds it), in a build folder of their own.
 build() {
   cmake --preset "$2" -B "$work/$1" -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARKS=OFF \
-    -DIIR1_BUILD_RENDERER=OFF >/dev/null
+    -DIIR1_BUILD_RENDERER=AUTO -DIIR1_SHIP_MODULES=ON >/dev/null
   cmake --build "$work/$1"
 }
 
-# stage SYSTEM PROCESSORS BUNDLES_DIR: the archive folder, bundles at its top.
+# stage NAME BUNDLES_DIR: the archive folder, bundles at its top.
 stage() {
-  local dir="$work/stage/velmorin_iir1-$version-$1-$2"
-  shift
+  local dir="$work/stage/$1"
   rm -rf "$dir"
   mkdir -p "$dir"
   cp -R "$2"/kx_example_fx_iir1.vst3 "$2"/kx_example_fxpp_iir1.vst3 "$dir"/
@@ -40,39 +67,76 @@ stage() {
   echo "$dir"
 }
 
-# Each system's own install rules decide what a bundle holds.
-install_into() {
-  rm -rf "$2"
-  cmake --install "$1" --prefix "$2" --component plugins >/dev/null
+# deb PACKAGE ARCH ROOT: ROOT (the package's files) into a .deb in OUTDIR.
+deb() {
+  local package=$1 arch=$2 root=$3 doc="$3/usr/share/doc/$1"
+  mkdir -p "$doc" "$root/DEBIAN"
+  cp packaging/debian/copyright "$doc/"
+  sed -e "s/@SOURCE@/$package/" -e "s/@VERSION@/$deb_version/" \
+      -e "s/@DATE@/$(date -u -R -d "@$SOURCE_DATE_EPOCH")/" packaging/debian/changelog |
+    gzip -9n >"$doc/changelog.Debian.gz"
+  # dpkg-shlibdeps reads the package's name from a debian/control.
+  local shlibs="$work/shlibs/$package"
+  rm -rf "$shlibs" && mkdir -p "$shlibs/debian"
+  printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" >"$shlibs/debian/control"
+  local elves depends
+  mapfile -t elves < <(find "$PWD/$root" -type f \( -name '*.so' -o -path '*/usr/bin/*' \) | sort)
+  depends=$(cd "$shlibs" && dpkg-shlibdeps -O "${elves[@]}" | sed -n 's/^shlibs:Depends=//p')
+  local size
+  size=$(find "$root" -path "$root/DEBIAN" -prune -o -type f -printf '%s\n' | awk '{s += int(($1 + 1023) / 1024)} END {print s}')
+  sed -e "s/@VERSION@/$deb_version/" -e "s/@ARCH@/$arch/" -e "s/@SIZE@/$size/" -e "s/@DEPENDS@/$depends/" \
+    "packaging/debian/$package.control" >"$root/DEBIAN/control"
+  # Modes and times from nothing but the files' kinds and the commit.
+  find "$root" -type d -exec chmod 0755 {} +
+  find "$root" -type f -perm /0100 -exec chmod 0755 {} +
+  find "$root" -type f ! -perm /0100 -exec chmod 0644 {} +
+  # A library is loaded, not run: Debian ships it without execute bits.
+  find "$root" -type f -name '*.so' -exec chmod 0644 {} +
+  (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum >DEBIAN/md5sums)
+  chmod 0644 "$root/DEBIAN/md5sums" "$root/DEBIAN/control"
+  find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  dpkg-deb --root-owner-group -Zxz --build "$root" "$out/${package}_${deb_version}_$arch.deb" >/dev/null
 }
 
-# The Linux bundles: the x86-64 build's, then the AArch64 build's module
-# folder installed into the same bundles. Both builds write the same
-# moduleinfo.json (one per bundle); a difference stops the release.
-build linux release
-build linux-aarch64 aarch64
-for edition in fx fxpp; do
-  info=bundles/kx_example_${edition}_iir1.vst3/Contents/Resources/moduleinfo.json
-  cmp "$work/linux/$info" "$work/linux-aarch64/$info" ||
-    { echo "the x86-64 and AArch64 builds write different $info" >&2; exit 1; }
+rm -rf "$work/stage" "$work/debs"
+symbols="$work/stage/velmorin_iir1-$version-symbols"
+rm -f "$out"/velmorin_iir1-"$version"-* "$out"/*_"$deb_version"_*.deb "$out/SHA256SUMS"
+
+for line in "${targets[@]}"; do
+  read -r system arch preset subdir under archive_kind deb_arch <<<"$line"
+  key="$system-$arch"
+  build "$key" "$preset"
+  modules="$work/$key/$subdir"
+  rm -rf "$work/install/$key"
+  cmake --install "$modules" --prefix "$work/install/$key" --component plugins >/dev/null
+  name="velmorin_iir1-$version-$key"
+  dir=$(stage "$name" "$work/install/$key/$under")
+  archive "$archive_kind" "$out/$name.$archive_kind" "$dir"
+  mkdir -p "$symbols/$key"
+  cp -R "$modules/symbols/." "$symbols/$key/"
+
+  if [ "$system" = windows ]; then
+    makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$PWD/$dir" \
+      -DOUTFILE="$out/$name-setup.exe" packaging/windows/installer.nsi
+  fi
+
+  if [ "$deb_arch" != - ]; then
+    root="$work/debs/velmorin-iir1-vst3-$deb_arch"
+    mkdir -p "$root/usr/lib/vst3"
+    cp -R "$work/install/$key/$under"/. "$root/usr/lib/vst3/"
+    for extra in "${deb_files[@]}"; do
+      read -r package from to <<<"$extra"
+      mkdir -p "$work/debs/$package-$deb_arch/$to"
+      cp -R "$modules/$from" "$work/debs/$package-$deb_arch/$to/"
+    done
+    for package in velmorin-iir1-vst3 iir1-render; do
+      deb "$package" "$deb_arch" "$work/debs/$package-$deb_arch"
+    done
+  fi
 done
-install_into "$work/linux" "$work/install/linux"
-cmake --install "$work/linux-aarch64" --prefix "$work/install/linux" --component plugins >/dev/null
-dir=$(stage linux x86_64-aarch64 "$work/install/linux/lib/vst3")
-(cd "$(dirname "$dir")" && tar -czf "$out/$(basename "$dir").tar.gz" --owner=0 --group=0 "$(basename "$dir")")
 
-build windows mingw
-install_into "$work/windows" "$work/install/windows"
-dir=$(stage windows x86_64 "$work/install/windows/vst3")
-(cd "$(dirname "$dir")" && cmake -E tar cf "$out/$(basename "$dir").zip" --format=zip "$(basename "$dir")")
+archive tar.gz "$out/$(basename "$symbols").tar.gz" "$symbols"
 
-# The macOS modules: the universal bundles the macos-cross build joins
-# from its two cross builds, installed as they are (nothing may change the
-# arm64 slice after its link: that would break its signature).
-build macos macos-cross
-install_into "$work/macos" "$work/install/macos"
-dir=$(stage macos universal "$work/install/macos/Library/Audio/Plug-Ins/VST3")
-(cd "$(dirname "$dir")" && cmake -E tar cf "$out/$(basename "$dir").zip" --format=zip "$(basename "$dir")")
-
-echo "Archives:"
-for f in "$out"/velmorin_iir1-"$version"-*; do echo "  $f"; done
+(cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
+echo "Release files in $out:"
+sed 's/^[0-9a-f]*  /  /' "$out/SHA256SUMS"

@@ -1,0 +1,76 @@
+; The Windows installer: both bundles into the 64-bit Common Files\VST3,
+; where hosts look, an entry in the installed programs with an
+; uninstaller, silent with /S. A 64-bit program, so 32-bit Windows does
+; not start it; the check below says so should it ever run there.
+;   makensis -DVERSION=V -DSTAGE=FOLDER_WITH_THE_BUNDLES -DOUTFILE=SETUP.exe installer.nsi
+Unicode true
+Target amd64-unicode
+SetCompressor /SOLID lzma
+SetDateSave on
+!include LogicLib.nsh
+!include x64.nsh
+
+!define PRODUCT "Velmorin IIR1 filter (VST3)"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmorin IIR1"
+!define APP_DIR "$PROGRAMFILES64\Velmorin\IIR1"
+!define VST3_DIR "$COMMONFILES64\VST3"
+
+Name "${PRODUCT} ${VERSION}"
+OutFile "${OUTFILE}"
+RequestExecutionLevel admin
+InstallDir "${VST3_DIR}"
+ShowInstDetails show
+VIProductVersion "${VERSION}"
+VIAddVersionKey "ProductName" "${PRODUCT}"
+VIAddVersionKey "CompanyName" "Velmorin"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "FileDescription" "${PRODUCT} installer"
+VIAddVersionKey "LegalCopyright" "Velmorin"
+
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+Function .onInit
+  ${IfNot} ${RunningX64}
+    MessageBox MB_ICONSTOP "${PRODUCT} needs 64-bit Windows." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+  SetRegView 64
+FunctionEnd
+
+Section "Plug-ins"
+  SetOutPath "${VST3_DIR}"
+  File /r "${STAGE}/kx_example_fx_iir1.vst3"
+  File /r "${STAGE}/kx_example_fxpp_iir1.vst3"
+  SetOutPath "${APP_DIR}"
+  File "${STAGE}/README.md"
+  WriteUninstaller "${APP_DIR}\uninstall.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Velmorin"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "https://www.velmorin.example"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "${VST3_DIR}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"${APP_DIR}\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"${APP_DIR}\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Function un.onInit
+  SetRegView 64
+FunctionEnd
+
+Section "Uninstall"
+  RMDir /r "${VST3_DIR}\kx_example_fx_iir1.vst3"
+  RMDir /r "${VST3_DIR}\kx_example_fxpp_iir1.vst3"
+  ; Other makers' plug-ins keep the folder; an empty one goes.
+  RMDir "${VST3_DIR}"
+  Delete "${APP_DIR}\README.md"
+  Delete "${APP_DIR}\uninstall.exe"
+  RMDir "${APP_DIR}"
+  RMDir "$PROGRAMFILES64\Velmorin"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

@@ -40,6 +40,7 @@ function(iir1_split_debug target system)
     find_program(IIR1_READELF NAMES readelf REQUIRED)
     set(objcopy ${CMAKE_OBJCOPY} ${IIR1_READELF})
   endif()
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/split_debug.sh)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/split_debug.sh ${system} $<TARGET_FILE:${target}> ${IIR1_SYMBOLS_DIR}
             ${objcopy}

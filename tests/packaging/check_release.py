@@ -1,14 +1,15 @@
-"""The release archives as hosts' users unpack them: one folder named
-after the archive, the README, and both editions' bundles laid out the
-way each system's hosts expect, with moduleinfo.json; nothing else. The
-Linux bundles hold a module for each processor (x86_64-linux and
-aarch64-linux), each one built for it; the macOS modules are universal
-files of an x86_64 and an arm64 slice, the arm64 slice still carrying the
-linker's valid signature. The three systems' moduleinfo.json say the same
-(one factory, four builds).
+"""The release folder as users meet it. Each system's archive unpacks
+to one folder named after it, with the README and both editions' bundles
+laid out the way that system's hosts expect, with moduleinfo.json and
+nothing else; the three systems' moduleinfo.json say the same (one
+factory, three builds). Every module is hardened and stripped
+(shipped_binary.py), and the symbols archive holds the debug information
+of each, under the name its debugger looks for. The installer is a
+64-bit program, SHA256SUMS lists every other file with its hash.
 
-check_release.py VERSION ARCHIVE..."""
+check_release.py VERSION FOLDER"""
 
+import hashlib
 import json
 import os
 import plistlib
@@ -17,15 +18,10 @@ import sys
 import tarfile
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "macos"))
-from check_bundle import CPU_TYPES, signature_problems, universal_slices  # noqa: E402
+import shipped_binary
 
 EDITIONS = ["kx_example_fx_iir1", "kx_example_fxpp_iir1"]
-MAGIC = {"linux": b"\x7fELF", "windows": b"MZ", "macos": b"\xca\xfe\xba\xbe"}
-# The processors each system's archive is for, as its name gives them.
-ARCHIVE_PROCESSORS = {"linux": "x86_64-aarch64", "windows": "x86_64", "macos": "universal"}
-# A Linux module's folder and the ELF machine its file must name.
-LINUX_FOLDERS = {"x86_64-linux": 62, "aarch64-linux": 183}
+MAGIC = {"linux": b"\x7fELF", "windows": b"MZ", "macos": b"\xcf\xfa\xed\xfe"}
 
 
 def members(path):
@@ -51,29 +47,26 @@ def members(path):
     return found
 
 
-def binaries_of(system, contents, name):
-    """{module file: the ELF machine it must name, or None}"""
-    if system == "linux":
-        return {f"{contents}/{folder}/{name}.so": machine for folder, machine in LINUX_FOLDERS.items()}
-    return {{"windows": f"{contents}/x86_64-win/{name}.vst3", "macos": f"{contents}/MacOS/{name}"}[system]: None}
+def binary_of(system, contents, name):
+    return {"linux": f"{contents}/x86_64-linux/{name}.so", "windows": f"{contents}/x86_64-win/{name}.vst3",
+            "macos": f"{contents}/MacOS/{name}"}[system]
 
 
 def expected_files(system, top):
     files = {f"{top}/README.md"}
     for name in EDITIONS:
         contents = f"{top}/{name}.vst3/Contents"
-        files |= {f"{contents}/Resources/moduleinfo.json"} | set(binaries_of(system, contents, name))
+        files |= {f"{contents}/Resources/moduleinfo.json", binary_of(system, contents, name)}
         if system == "macos":
             files |= {f"{contents}/Info.plist", f"{contents}/PkgInfo"}
     return files
 
 
-def check(path, version, infos):
+def check(path, version, infos, modules):
     base = os.path.basename(path)
-    systems = [s for s in MAGIC if base.startswith(f"velmorin_iir1-{version}-{s}-{ARCHIVE_PROCESSORS[s]}.")]
+    systems = [s for s in MAGIC if base.startswith(f"velmorin_iir1-{version}-{s}-x86_64.")]
     if len(systems) != 1:
-        return [f"{base}: not named velmorin_iir1-{version}-SYSTEM-PROCESSORS "
-                f"({', '.join(f'{s}-{p}' for s, p in ARCHIVE_PROCESSORS.items())})"]
+        return [f"{base}: not named velmorin_iir1-{version}-SYSTEM-x86_64"]
     system = systems[0]
     top = base[: -len(".tar.gz")] if base.endswith(".tar.gz") else base[: -len(".zip")]
     found = members(path)
@@ -90,24 +83,14 @@ def check(path, version, infos):
             failures.append(f"{base}: {p} lies outside the folder {top}")
     for name in EDITIONS:
         contents = f"{top}/{name}.vst3/Contents"
-        for path, machine in binaries_of(system, contents, name).items():
-            binary = found.get(path)
-            if binary and not binary[0].startswith(MAGIC[system]):
-                failures.append(f"{base}: {path} is not a {system} module")
-            elif binary and machine is not None and int.from_bytes(binary[0][18:20], "little") != machine:
-                failures.append(f"{base}: {path} is not built for its folder's processor")
-            if binary and system != "windows" and not binary[1]:
-                failures.append(f"{base}: {path} is not executable")
-            if binary and system == "macos":
-                slices = universal_slices(binary[0]) or {}
-                if sorted(slices) != sorted(CPU_TYPES.values()):
-                    failures.append(f"{base}: {path} holds slices for {[hex(c) for c in slices]}, "
-                                    "not x86_64 and arm64")
-                if any(not s.startswith(b"\xcf\xfa\xed\xfe") for s in slices.values()):
-                    failures.append(f"{base}: {path} has a slice that is not a 64-bit Mach-O image")
-                if CPU_TYPES["arm64"] in slices:
-                    failures += [f"{base}: {path}'s arm64 signature: {p}"
-                                 for p in signature_problems(slices[CPU_TYPES["arm64"]], name)]
+        binary = found.get(binary_of(system, contents, name))
+        if binary and not binary[0].startswith(MAGIC[system]):
+            failures.append(f"{base}: {name} is not a {system} module")
+        elif binary:
+            failures += [f"{base}: {name}: {f}" for f in shipped_binary.FAULTS[system](binary[0])]
+            modules.setdefault(system, {})[name] = shipped_binary.DEBUG_ID[system](binary[0])
+        if binary and system != "windows" and not binary[1]:
+            failures.append(f"{base}: {name}'s module file is not executable")
         info = found.get(f"{contents}/Resources/moduleinfo.json")
         if info and info[0] is not None:
             parsed = json.loads(info[0])
@@ -118,31 +101,88 @@ def check(path, version, infos):
             plist = plistlib.loads(found[f"{contents}/Info.plist"][0])
             if plist.get("CFBundleExecutable") != name:
                 failures.append(f"{base}: {name}'s Info.plist names {plist.get('CFBundleExecutable')}")
-            by_arch = plist.get("LSMinimumSystemVersionByArchitecture", {})
-            if sorted(by_arch) != sorted(CPU_TYPES):
-                failures.append(f"{base}: {name}'s Info.plist gives minimum versions for {sorted(by_arch)}")
     readme = found.get(f"{top}/README.md")
     if readme and readme[0] != open(os.path.join(os.path.dirname(__file__), "..", "..", "README.md"), "rb").read():
         failures.append(f"{base}: README.md is not the project's")
     return failures
 
 
+def has_debug_info(system, data):
+    if system == "linux":
+        return shipped_binary.elf_sections(data).get(".debug_info", (0, 0))[1] > 0
+    if system == "windows":
+        return any(name == ".debug_info" and size > 0 for name, _, size, _ in shipped_binary.pe_sections(data))
+    return b"__debug_info" in data
+
+
+def symbol_faults(path, version, modules):
+    """Each module's debug information where its debugger looks for it."""
+    top = f"velmorin_iir1-{version}-symbols"
+    found = members(path)
+    failures = []
+    for system, by_name in sorted(modules.items()):
+        where = f"{top}/{system}-x86_64"
+        for name, key in sorted(by_name.items()):
+            if system == "linux":
+                wanted = f"{where}/.build-id/{key[:2]}/{key[2:]}.debug" if key else None
+            elif system == "windows":
+                wanted = f"{where}/{key}" if key else None
+            else:
+                wanted = f"{where}/{name}.dSYM/Contents/Resources/DWARF/{name}"
+            data = found.get(wanted, (None, False))[0] if wanted else None
+            if data is None:
+                failures.append(f"{os.path.basename(path)}: no debug information for {system} {name} ({wanted})")
+            elif system == "macos" and shipped_binary.macho_debug_id(data) != key:
+                failures.append(f"{os.path.basename(path)}: {name}.dSYM is not the module's (UUID)")
+            elif not has_debug_info(system, data):
+                failures.append(f"{os.path.basename(path)}: {wanted} holds no debug information")
+    return failures
+
+
+def checksum_faults(folder):
+    listed = {}
+    with open(os.path.join(folder, "SHA256SUMS")) as f:
+        for line in f:
+            digest, name = line.rstrip("\n").split("  ", 1)
+            listed[name] = digest
+    present = sorted(n for n in os.listdir(folder) if n != "SHA256SUMS")
+    failures = [f"SHA256SUMS: {n} not listed" for n in present if n not in listed]
+    failures += [f"SHA256SUMS: lists {n}, which is not there" for n in listed if n not in present]
+    for name in present:
+        with open(os.path.join(folder, name), "rb") as f:
+            if name in listed and hashlib.sha256(f.read()).hexdigest() != listed[name]:
+                failures.append(f"SHA256SUMS: {name} has another hash")
+    return failures
+
+
 def main():
-    version, archives = sys.argv[1], sys.argv[2:]
-    failures, infos = [], {}
-    if len(archives) != len(MAGIC):
-        failures.append(f"{len(archives)} archives, one per system expected: {', '.join(MAGIC)}")
+    version, folder = sys.argv[1], sys.argv[2]
+    failures, infos, modules = [], {}, {}
+    prefix = os.path.join(folder, f"velmorin_iir1-{version}-")
+    archives = sorted(os.path.join(folder, f"velmorin_iir1-{version}-{s}-x86_64.{'tar.gz' if s == 'linux' else 'zip'}")
+                      for s in MAGIC)
     for a in archives:
-        failures += check(a, version, infos)
+        if not os.path.exists(a):
+            failures.append(f"no {os.path.basename(a)}")
+        else:
+            failures += check(a, version, infos, modules)
     for name, by_system in infos.items():
         texts = {s: json.dumps(i, sort_keys=True) for s, i in by_system.items()}
         if len(set(texts.values())) > 1:
             failures.append(f"{name}: moduleinfo.json differs between {', '.join(sorted(texts))}")
+    failures += symbol_faults(prefix + "symbols.tar.gz", version, modules)
+    with open(prefix + "windows-x86_64-setup.exe", "rb") as f:
+        setup = f.read()
+    machine = shipped_binary.struct.unpack_from("<H", setup, shipped_binary.struct.unpack_from("<I", setup, 0x3C)[0] + 4)[0]
+    if machine != 0x8664:
+        failures.append(f"the installer is built for machine {machine:#x}, not x86-64: 32-bit Windows would start it")
+    failures += checksum_faults(folder)
     for f in failures:
         print("FAIL", f)
     if failures:
         sys.exit(1)
-    print(f"{len(archives)} release archives: layouts as hosts expect, moduleinfo.json in every bundle")
+    print(f"{len(archives)} release archives: layouts as hosts expect, moduleinfo.json in every bundle, "
+          "modules hardened and stripped, their debug information in the symbols archive; SHA256SUMS complete")
 
 
 if __name__ == "__main__":

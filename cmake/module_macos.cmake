@@ -19,10 +19,12 @@ function(iir1_platform_module name edition)
     LINK_DEPENDS "${exports};${IIR1_MACOS_LINK_STUB}"
     IIR1_BUNDLE_DIR ${bundle})
   target_link_options(${name} PRIVATE -Wl,-exported_symbols_list,${exports} -Wl,-undefined,error)
-  # Object paths in the debug map relative to the build folder, where
-  # dsymutil runs: no build path in the file.
+  # The debug map names its objects relative to the build folder, where
+  # dsymutil runs, and without their times (ZERO_AR_DATE): nothing of the
+  # checkout or the hour in the file.
   if(IIR1_SHIP_MODULES)
     target_link_options(${name} PRIVATE -Wl,-oso_prefix,${CMAKE_BINARY_DIR}/)
+    set_property(TARGET ${name} PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env ZERO_AR_DATE=1")
   endif()
   iir1_split_debug(${name} macos)
   iir1_macos_bundle_files(${name} ${bundle}/Contents)

@@ -64,6 +64,8 @@ stage() {
   mkdir -p "$dir"
   cp -R "$2"/kx_example_fx_iir1.vst3 "$2"/kx_example_fxpp_iir1.vst3 "$dir"/
   cp README.md "$dir"/
+  # The installer keeps the files' times: the commit's.
+  find "$dir" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   echo "$dir"
 }
 

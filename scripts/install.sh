@@ -77,14 +77,15 @@ fi
 
 # A build folder of its own: only the modules, the presets (and the
 # renderer for the demo), so a machine without the test libraries can
-# install, and the test builds keep their settings.
+# install, and the test builds keep their settings. The modules as
+# shipped: stripped, their debug information kept in $build/symbols.
 build="${IIR1_INSTALL_BUILD_DIR:-build/install}"
 renderer=ON
 [ "$demo" -eq 1 ] || renderer=OFF
 # Warnings do not stop an install (they are errors in the test builds).
 cmake --preset release -B "$build" -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARKS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF \
   -DIIR1_BUILD_RENDERER="$renderer" -DIIR1_VST3_INSTALL_DIR="$destination" \
-  -DIIR1_VST3_PRESET_INSTALL_DIR="$preset_destination" >/dev/null
+  -DIIR1_VST3_PRESET_INSTALL_DIR="$preset_destination" -DIIR1_SHIP_MODULES=ON >/dev/null
 cmake --build "$build"
 "${installer[@]}" cmake --install "$build" --prefix "$plugin_prefix" --component plugins >/dev/null
 if [ "$demo" -eq 1 ]; then

@@ -4,8 +4,9 @@
 # Linux modules (GCC and Clang) under qemu, the Windows modules under Wine
 # and the macOS universal bundles through the test host's Mach-O loader
 # (the x86-64 slices natively, the arm64 slices under qemu); then the
-# release archives. The aarch64 build's older-system test compares with
-# the release build's modules, so release comes first.
+# release, built twice and compared, and its packages. The aarch64 build's
+# older-system test compares with the release build's modules, so release
+# comes first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,9 +21,17 @@ for preset in "${presets[@]}"; do
   ctest --preset "${preset}"
 done
 
-# The release archives, written from the shipped builds, unpacked and checked.
-echo "=== release archives ==="
-rm -rf build/release-archives
-scripts/release.sh build/release-archives
+# The release, built twice from two clones and compared, then checked as
+# users meet it: the archives and their symbols, lintian over the Debian
+# package, the package installed into the older-system test's Debian 11
+# root, the installer run silently under Wine.
+echo "=== release ==="
+release=build/release-files
+tests/packaging/reproducible_release.sh "$release"
 version="$(sed -n 's/^project([a-z0-9_]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
-python3 tests/packaging/check_release.py "$version" build/release-archives/*
+python3 tests/packaging/check_release.py "$version" "$release"
+python3 tests/packaging/lintian_check.py packaging/debian/lintian-tags.txt "$release"/*.deb
+python3 tests/packaging/deb_install_test.py build/release/older-system/bullseye \
+  build/release/tests/older_system/module_session "$release"/velmorin-iir1-vst3_*_amd64.deb
+python3 tests/packaging/installer_wine_test.py "$release"/velmorin_iir1-"$version"-windows-x86_64-setup.exe \
+  build/mingw/tools/moduleinfo/iir1_moduleinfo.exe build/installer-under-wine

@@ -17,6 +17,7 @@ import stat
 import sys
 import tarfile
 import zipfile
+import zlib
 
 import shipped_binary
 
@@ -62,7 +63,7 @@ def expected_files(system, top):
     return files
 
 
-def check(path, version, infos, modules):
+def check(path, version, infos, modules, crcs):
     base = os.path.basename(path)
     systems = [s for s in MAGIC if base.startswith(f"velmorin_iir1-{version}-{s}-x86_64.")]
     if len(systems) != 1:
@@ -89,6 +90,8 @@ def check(path, version, infos, modules):
         elif binary:
             failures += [f"{base}: {name}: {f}" for f in shipped_binary.FAULTS[system](binary[0])]
             modules.setdefault(system, {})[name] = shipped_binary.DEBUG_ID[system](binary[0])
+            if system == "windows" and shipped_binary.pe_debug_link(binary[0]):
+                crcs[name] = shipped_binary.pe_debug_link(binary[0])[1]
         if binary and system != "windows" and not binary[1]:
             failures.append(f"{base}: {name}'s module file is not executable")
         info = found.get(f"{contents}/Resources/moduleinfo.json")
@@ -115,7 +118,7 @@ def has_debug_info(system, data):
     return b"__debug_info" in data
 
 
-def symbol_faults(path, version, modules):
+def symbol_faults(path, version, modules, crcs):
     """Each module's debug information where its debugger looks for it."""
     top = f"velmorin_iir1-{version}-symbols"
     found = members(path)
@@ -134,6 +137,10 @@ def symbol_faults(path, version, modules):
                 failures.append(f"{os.path.basename(path)}: no debug information for {system} {name} ({wanted})")
             elif system == "macos" and shipped_binary.macho_debug_id(data) != key:
                 failures.append(f"{os.path.basename(path)}: {name}.dSYM is not the module's (UUID)")
+            elif system == "linux" and shipped_binary.elf_debug_id(data) != key:
+                failures.append(f"{os.path.basename(path)}: {wanted} is not {name}'s (build id)")
+            elif system == "windows" and zlib.crc32(data) != crcs[name]:
+                failures.append(f"{os.path.basename(path)}: {wanted} is not the file {name}'s debug link names (CRC)")
             elif not has_debug_info(system, data):
                 failures.append(f"{os.path.basename(path)}: {wanted} holds no debug information")
     return failures
@@ -157,7 +164,7 @@ def checksum_faults(folder):
 
 def main():
     version, folder = sys.argv[1], sys.argv[2]
-    failures, infos, modules = [], {}, {}
+    failures, infos, modules, crcs = [], {}, {}, {}
     prefix = os.path.join(folder, f"velmorin_iir1-{version}-")
     archives = sorted(os.path.join(folder, f"velmorin_iir1-{version}-{s}-x86_64.{'tar.gz' if s == 'linux' else 'zip'}")
                       for s in MAGIC)
@@ -165,15 +172,15 @@ def main():
         if not os.path.exists(a):
             failures.append(f"no {os.path.basename(a)}")
         else:
-            failures += check(a, version, infos, modules)
+            failures += check(a, version, infos, modules, crcs)
     for name, by_system in infos.items():
         texts = {s: json.dumps(i, sort_keys=True) for s, i in by_system.items()}
         if len(set(texts.values())) > 1:
             failures.append(f"{name}: moduleinfo.json differs between {', '.join(sorted(texts))}")
-    failures += symbol_faults(prefix + "symbols.tar.gz", version, modules)
+    failures += symbol_faults(prefix + "symbols.tar.gz", version, modules, crcs)
     with open(prefix + "windows-x86_64-setup.exe", "rb") as f:
         setup = f.read()
-    machine = shipped_binary.struct.unpack_from("<H", setup, shipped_binary.struct.unpack_from("<I", setup, 0x3C)[0] + 4)[0]
+    machine = shipped_binary.pe_machine(setup)
     if machine != 0x8664:
         failures.append(f"the installer is built for machine {machine:#x}, not x86-64: 32-bit Windows would start it")
     failures += checksum_faults(folder)

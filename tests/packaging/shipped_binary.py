@@ -102,6 +102,11 @@ def pe_sections(data):
     return found
 
 
+def pe_machine(data):
+    pe, = struct.unpack_from("<I", data, 0x3C)
+    return struct.unpack_from("<H", data, pe + 4)[0]
+
+
 def pe_faults(data):
     faults = []
     pe, = struct.unpack_from("<I", data, 0x3C)
@@ -129,9 +134,17 @@ def pe_faults(data):
 
 def pe_debug_id(data):
     """The file name the debug link names."""
+    link = pe_debug_link(data)
+    return link[0] if link else None
+
+
+def pe_debug_link(data):
+    """(file name, CRC-32 of that file) from the debug link."""
     for name, offset, _, _ in pe_sections(data):
         if name == ".gnu_debuglink":
-            return data[offset:data.index(b"\0", offset)].decode()
+            end = data.index(b"\0", offset)
+            crc, = struct.unpack_from("<I", data, offset + (end - offset + 4) // 4 * 4)
+            return data[offset:end].decode(), crc
     return None
 
 

@@ -41,10 +41,14 @@ targets=(
   "macos   x86_64 macos-cross macos Library/Audio/Plug-Ins/VST3 zip    -"
 )
 
-# Files the Debian packages carry beside the bundles, from the Linux
-# build: PACKAGE PATH_IN_BUILD DESTINATION_FOLDER.
-deb_files=(
-  "iir1-render renderer/iir1-render usr/bin"
+# The Debian packages, each what `cmake --install` puts under /usr for
+# the Linux build's install components named: PACKAGE COMPONENT...
+# (plugins: the bundles in /usr/lib/vst3 and whatever else the build
+# installs with them, such as factory presets; renderer: iir1-render and
+# its manual page).
+debs=(
+  "velmorin-iir1-vst3 plugins"
+  "iir1-render renderer"
 )
 
 archive() { python3 packaging/archive.py "$1" "$2" "$3" "$SOURCE_DATE_EPOCH"; }
@@ -72,7 +76,10 @@ stage() {
 # deb PACKAGE ARCH ROOT: ROOT (the package's files) into a .deb in OUTDIR.
 deb() {
   local package=$1 arch=$2 root=$3 doc="$3/usr/share/doc/$1"
+  [ -n "$(find "$root" -type f)" ] || { echo "nothing installed for $package" >&2; exit 1; }
   mkdir -p "$doc" "$root/DEBIAN"
+  # Manual pages compressed, as Debian keeps them.
+  if [ -d "$root/usr/share/man" ]; then find "$root/usr/share/man" -type f ! -name '*.gz' -exec gzip -9n {} +; fi
   cp packaging/debian/copyright "$doc/"
   sed -e "s/@SOURCE@/$package/" -e "s/@VERSION@/$deb_version/" \
       -e "s/@DATE@/$(date -u -R -d "@$SOURCE_DATE_EPOCH")/" packaging/debian/changelog |
@@ -125,16 +132,13 @@ for line in "${targets[@]}"; do
   fi
 
   if [ "$deb_arch" != - ]; then
-    root="$work/debs/velmorin-iir1-vst3-$deb_arch"
-    mkdir -p "$root/usr/lib/vst3"
-    cp -R "$work/install/$key/$under"/. "$root/usr/lib/vst3/"
-    for extra in "${deb_files[@]}"; do
-      read -r package from to <<<"$extra"
-      mkdir -p "$work/debs/$package-$deb_arch/$to"
-      cp -R "$modules/$from" "$work/debs/$package-$deb_arch/$to/"
-    done
-    for package in velmorin-iir1-vst3 iir1-render; do
-      deb "$package" "$deb_arch" "$work/debs/$package-$deb_arch"
+    for line in "${debs[@]}"; do
+      read -r package components <<<"$line"
+      root="$work/debs/$package-$deb_arch"
+      for component in $components; do
+        cmake --install "$modules" --prefix "$root/usr" --component "$component" >/dev/null
+      done
+      deb "$package" "$deb_arch" "$root"
     done
   fi
 done

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the shipped modules for every system built here and writes into
+# Builds the shipped modules for every system built here (the table
+# `builds` below) and writes into
 # OUTDIR (default dist/):
 #
 #   velmorin_iir1-VERSION-linux-x86_64.tar.gz    bundles for ~/.vst3 or /usr/lib/vst3
@@ -30,15 +31,18 @@ export SOURCE_DATE_EPOCH
 umask 022
 deb_version="$version-1"
 
-# What is shipped, one line per system and architecture:
-#   SYSTEM ARCH PRESET BUILD_SUBDIR BUNDLES_UNDER_PREFIX ARCHIVE DEB_ARCH
-# BUILD_SUBDIR is where the modules' own build lies inside the preset's
-# build folder (the macOS cross build is nested); DEB_ARCH "-" makes no
-# Debian packages.
-targets=(
-  "linux   x86_64 release     .     lib/vst3                    tar.gz amd64"
-  "windows x86_64 mingw       .     vst3                        zip    -"
-  "macos   x86_64 macos-cross macos Library/Audio/Plug-Ins/VST3 zip    -"
+# What is shipped, one line per build (a system and a processor):
+#   BUILD PRESET SUBDIR UNDER_PREFIX ARCHIVE FORMAT DEB_ARCH DEB_PACKAGES
+# SUBDIR is where the modules' own build lies inside the preset's build
+# folder (the macOS cross build is nested); UNDER_PREFIX where its install
+# puts the bundles. Builds naming the same ARCHIVE are installed into the
+# same bundles (one module folder per processor), which that archive
+# holds. DEB_PACKAGES (comma-separated, from the table below) are made
+# for DEB_ARCH from this build alone; "-" makes none.
+builds=(
+  "linux-x86_64   release     .     lib/vst3                    linux-x86_64   tar.gz amd64 velmorin-iir1-vst3,iir1-render"
+  "windows-x86_64 mingw       .     vst3                        windows-x86_64 zip    -     -"
+  "macos-x86_64   macos-cross macos Library/Audio/Plug-Ins/VST3 macos-x86_64   zip    -     -"
 )
 
 # The Debian packages, each what `cmake --install` puts under /usr for
@@ -109,37 +113,41 @@ deb() {
   dpkg-deb --root-owner-group -Zxz --build "$root" "$out/${package}_${deb_version}_$arch.deb" >/dev/null
 }
 
-rm -rf "$work/stage" "$work/debs"
+rm -rf "$work/stage" "$work/debs" "$work/install"
 symbols="$work/stage/velmorin_iir1-$version-symbols"
 rm -f "$out"/velmorin_iir1-"$version"-* "$out"/*_"$deb_version"_*.deb "$out/SHA256SUMS"
 
-for line in "${targets[@]}"; do
-  read -r system arch preset subdir under archive_kind deb_arch <<<"$line"
-  key="$system-$arch"
+declare -A archive_format archive_under
+archives=()
+for line in "${builds[@]}"; do
+  read -r key preset subdir under name format deb_arch deb_packages <<<"$line"
   build "$key" "$preset"
   modules="$work/$key/$subdir"
-  rm -rf "$work/install/$key"
-  cmake --install "$modules" --prefix "$work/install/$key" --component plugins >/dev/null
-  name="velmorin_iir1-$version-$key"
-  dir=$(stage "$name" "$work/install/$key/$under")
-  archive "$archive_kind" "$out/$name.$archive_kind" "$dir"
+  cmake --install "$modules" --prefix "$work/install/$name" --component plugins >/dev/null
+  [ -n "${archive_format[$name]:-}" ] || archives+=("$name")
+  archive_format[$name]=$format archive_under[$name]=$under
   mkdir -p "$symbols/$key"
   cp -R "$modules/symbols/." "$symbols/$key/"
 
-  if [ "$system" = windows ]; then
-    makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$PWD/$dir" \
-      -DOUTFILE="$out/$name-setup.exe" packaging/windows/installer.nsi
-  fi
-
-  if [ "$deb_arch" != - ]; then
-    for line in "${debs[@]}"; do
-      read -r package components <<<"$line"
-      root="$work/debs/$package-$deb_arch"
-      for component in $components; do
-        cmake --install "$modules" --prefix "$root/usr" --component "$component" >/dev/null
-      done
-      deb "$package" "$deb_arch" "$root"
+  [ "$deb_packages" = - ] && continue
+  for package in ${deb_packages//,/ }; do
+    components=$(printf '%s\n' "${debs[@]}" | sed -n "s/^$package //p")
+    [ -n "$components" ] || { echo "no package $package in the table debs" >&2; exit 1; }
+    root="$work/debs/$package-$deb_arch"
+    for component in $components; do
+      cmake --install "$modules" --prefix "$root/usr" --component "$component" >/dev/null
     done
+    deb "$package" "$deb_arch" "$root"
+  done
+done
+
+for name in "${archives[@]}"; do
+  full="velmorin_iir1-$version-$name"
+  dir=$(stage "$full" "$work/install/$name/${archive_under[$name]}")
+  archive "${archive_format[$name]}" "$out/$full.${archive_format[$name]}" "$dir"
+  if [[ $name == windows-* ]]; then
+    makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$PWD/$dir" \
+      -DOUTFILE="$out/$full-setup.exe" packaging/windows/installer.nsi
   fi
 done
 

@@ -89,14 +89,14 @@ deb() {
       -e "s/@DATE@/$(date -u -R -d "@$SOURCE_DATE_EPOCH")/" packaging/debian/changelog |
     gzip -9n >"$doc/changelog.Debian.gz"
   # dpkg-shlibdeps reads the package's name from a debian/control. Its
-  # warning that libdl is not needed (warnings bit 4) holds only from
-  # glibc 2.34 on: before, dladdr lives there.
+  # warning that libdl is a useless dependency (warnings value 2) holds
+  # only from glibc 2.34 on: before, dladdr lives there.
   local shlibs="$work/shlibs/$package"
   rm -rf "$shlibs" && mkdir -p "$shlibs/debian"
   printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" >"$shlibs/debian/control"
   local elves depends
   mapfile -t elves < <(find "$PWD/$root" -type f \( -name '*.so' -o -path '*/usr/bin/*' \) | sort)
-  depends=$(cd "$shlibs" && dpkg-shlibdeps -O --warnings=3 "${elves[@]}" | sed -n 's/^shlibs:Depends=//p')
+  depends=$(cd "$shlibs" && dpkg-shlibdeps -O --warnings=1 "${elves[@]}" | sed -n 's/^shlibs:Depends=//p')
   local size
   size=$(find "$root" -path "$root/DEBIAN" -prune -o -type f -printf '%s\n' | awk '{s += int(($1 + 1023) / 1024)} END {print s}')
   sed -e "s/@VERSION@/$deb_version/" -e "s/@ARCH@/$arch/" -e "s/@SIZE@/$size/" -e "s/@DEPENDS@/$depends/" \

@@ -7,7 +7,10 @@
 #   windows TOOLS = objcopy: SYMBOLS_DIR/NAME.debug (the DWARF), the DLL
 #          keeps a debug link to it
 #   macos  TOOLS = dsymutil strip: SYMBOLS_DIR/NAME.dSYM, matched to the
-#          module by its UUID
+#          module by its UUID. llvm-strip writes an arm64 file's ad-hoc
+#          signature anew, so the linker's signature stays valid (the
+#          release check hashes every page); stripping at the link instead
+#          would leave dsymutil no debug map to read.
 set -eu
 system=$1 module=$2 symbols=$3
 shift 3

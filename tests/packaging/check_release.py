@@ -22,7 +22,7 @@ import zlib
 import shipped_binary
 
 EDITIONS = ["kx_example_fx_iir1", "kx_example_fxpp_iir1"]
-MAGIC = {"linux": b"\x7fELF", "windows": b"MZ", "macos": b"\xcf\xfa\xed\xfe"}
+MAGIC = {"linux": (b"\x7fELF",), "windows": (b"MZ",), "macos": (b"\xcf\xfa\xed\xfe", b"\xca\xfe\xba\xbe")}
 
 
 def members(path):

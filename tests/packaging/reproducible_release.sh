@@ -11,6 +11,9 @@ scratch="$PWD/build/reproducible"
 rm -rf "$scratch"
 first="$scratch/a/velmorin_iir1"
 second="$scratch/second-checkout/somewhere/deeper/iir1"
+if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+  echo "note: the checkout has changes not committed; the releases are built from the commit" >&2
+fi
 git clone -q --no-hardlinks . "$first"
 git clone -q --no-hardlinks . "$second"
 

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Builds the shipped modules for every system built here (the table
-# `builds` below) and writes into
-# OUTDIR (default dist/):
+# `builds` below) and writes into OUTDIR (default dist/):
 #
 #   velmorin_iir1-VERSION-linux-x86_64.tar.gz    bundles for ~/.vst3 or /usr/lib/vst3
 #   velmorin_iir1-VERSION-windows-x86_64.zip     bundles for %COMMONPROGRAMFILES%\VST3
@@ -58,10 +57,11 @@ debs=(
 archive() { python3 packaging/archive.py "$1" "$2" "$3" "$SOURCE_DATE_EPOCH"; }
 
 # build KEY PRESET: the shipped modules (no tests or benchmarks; the
-# renderer where the system builds it), in a build folder of their own.
+# renderer where the system builds it, required by the presets), in a
+# build folder of their own.
 build() {
   cmake --preset "$2" -B "$work/$1" -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARKS=OFF \
-    -DIIR1_BUILD_RENDERER=AUTO -DIIR1_SHIP_MODULES=ON >/dev/null
+    -DIIR1_SHIP_MODULES=ON >/dev/null
   cmake --build "$work/$1"
 }
 

@@ -95,7 +95,7 @@ deb() {
   rm -rf "$shlibs" && mkdir -p "$shlibs/debian"
   printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" >"$shlibs/debian/control"
   local elves depends
-  mapfile -t elves < <(find "$PWD/$root" -type f \( -name '*.so' -o -path '*/usr/bin/*' \) | sort)
+  mapfile -t elves < <(find "$PWD/$root" -type f \( -name '*.so' -o -path '*/usr/bin/*' \) | LC_ALL=C sort)
   depends=$(cd "$shlibs" && dpkg-shlibdeps -O --warnings=1 "${elves[@]}" | sed -n 's/^shlibs:Depends=//p')
   local size
   size=$(find "$root" -path "$root/DEBIAN" -prune -o -type f -printf '%s\n' | awk '{s += int(($1 + 1023) / 1024)} END {print s}')
@@ -107,7 +107,7 @@ deb() {
   find "$root" -type f ! -perm /0100 -exec chmod 0644 {} +
   # A library is loaded, not run: Debian ships it without execute bits.
   find "$root" -type f -name '*.so' -exec chmod 0644 {} +
-  (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum >DEBIAN/md5sums)
+  (cd "$root" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum >DEBIAN/md5sums)
   chmod 0644 "$root/DEBIAN/md5sums" "$root/DEBIAN/control"
   find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   dpkg-deb --root-owner-group -Zxz --build "$root" "$out/${package}_${deb_version}_$arch.deb" >/dev/null
@@ -153,6 +153,6 @@ done
 
 archive tar.gz "$out/$(basename "$symbols").tar.gz" "$symbols"
 
-(cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
+(cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%P\0' | LC_ALL=C sort -z | xargs -0 sha256sum >SHA256SUMS)
 echo "Release files in $out:"
 sed 's/^[0-9a-f]*  /  /' "$out/SHA256SUMS"

@@ -1,7 +1,8 @@
 """The Debian package as a Debian 11 user meets it: installed with dpkg
 into the Debian 11 root that the older-system test made (glibc 2.31),
 both editions loaded from /usr/lib/vst3 by that root's module_session
-with the same result as here, then purged, leaving the root as it was.
+with the same result as here, the factory presets in
+/usr/share/vst3/presets, then purged, leaving the root as it was.
 
 deb_install_test.py ROOT HOST_SESSION DEB
 ROOT is the older-system test's root (build/release/older-system/bullseye),
@@ -45,8 +46,11 @@ def main():
     before = tree(root)
     shutil.copy(deb, os.path.join(root, "tmp", os.path.basename(deb)))
     print(run(["chroot", root, "dpkg", "-i", "/tmp/" + os.path.basename(deb)]).strip())
+    presets = [p for p in run(["chroot", root, "dpkg", "-L", PACKAGE]).splitlines()
+               if p.startswith("/usr/share/vst3/presets/") and p.endswith(".vstpreset")]
+    failures = 0 if presets else 1
+    print(f"{'ok  ' if presets else 'FAIL'} {len(presets)} factory presets in /usr/share/vst3/presets")
 
-    failures = 0
     with tempfile.TemporaryDirectory() as unpacked:
         run(["dpkg-deb", "-x", deb, unpacked])
         for name in EDITIONS:

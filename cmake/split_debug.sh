@@ -23,9 +23,16 @@ linux)
   [ -n "$id" ] || { echo "$module has no build id" >&2; exit 1; }
   dir="$symbols/.build-id/$(echo "$id" | cut -c1-2)"
   debug="$dir/$(echo "$id" | cut -c3-).debug"
+  # The file of this module's last link goes: only the shipped one stays.
+  if [ -f "$symbols/$name.last-id" ]; then
+    old=$(cat "$symbols/$name.last-id")
+    rm -f "$symbols/.build-id/$(echo "$old" | cut -c1-2)/$(echo "$old" | cut -c3-).debug"
+    rmdir "$symbols/.build-id/$(echo "$old" | cut -c1-2)" 2>/dev/null || true
+  fi
   mkdir -p "$dir"
   "$objcopy" --only-keep-debug --compress-debug-sections "$module" "$debug"
   "$objcopy" --strip-unneeded --remove-section=.comment --add-gnu-debuglink="$debug" "$module"
+  echo "$id" >"$symbols/$name.last-id"
   ;;
 windows)
   objcopy=$1

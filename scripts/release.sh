@@ -2,12 +2,15 @@
 # Builds the shipped modules for every system built here (the table
 # `builds` below) and writes into OUTDIR (default dist/):
 #
-#   velmorin_iir1-VERSION-linux-x86_64.tar.gz    bundles for ~/.vst3 or /usr/lib/vst3
+#   velmorin_iir1-VERSION-linux-x86_64-aarch64.tar.gz
+#                                                bundles for ~/.vst3 or /usr/lib/vst3, each
+#                                                with an x86-64 and an AArch64 module
 #   velmorin_iir1-VERSION-windows-x86_64.zip     bundles for %COMMONPROGRAMFILES%\VST3
 #   velmorin_iir1-VERSION-windows-x86_64-setup.exe  the installer of the same
 #   velmorin_iir1-VERSION-macos-x86_64.zip       bundles for /Library/Audio/Plug-Ins/VST3
 #   velmorin_iir1-VERSION-symbols.tar.gz         the modules' debug information
-#   velmorin-iir1-vst3_VERSION-1_amd64.deb       the bundles in /usr/lib/vst3
+#   velmorin-iir1-vst3_VERSION-1_amd64.deb       the bundles in /usr/lib/vst3, x86-64
+#   velmorin-iir1-vst3_VERSION-1_arm64.deb       the same for AArch64
 #   iir1-render_VERSION-1_amd64.deb              the command-line renderer
 #   SHA256SUMS
 #
@@ -16,8 +19,9 @@
 # archive. Every file depends only on the commit: its time is the
 # commit's (SOURCE_DATE_EPOCH, unless already set), build paths are mapped
 # out, archive members are sorted with fixed owners, modes and times.
-# Needs what the presets need (g++, the MinGW-w64 compiler and Wine,
-# clang and lld, libsndfile), plus dpkg-deb, dpkg-shlibdeps and makensis.
+# Needs what the presets need (g++, the AArch64 cross GCC and qemu, the
+# MinGW-w64 compiler and Wine, clang and lld, libsndfile), plus dpkg-deb,
+# dpkg-shlibdeps and makensis.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,9 +43,10 @@ deb_version="$version-1"
 # holds. DEB_PACKAGES (comma-separated, from the table below) are made
 # for DEB_ARCH from this build alone; "-" makes none.
 builds=(
-  "linux-x86_64   release     .     lib/vst3                    linux-x86_64   tar.gz amd64 velmorin-iir1-vst3,iir1-render"
-  "windows-x86_64 mingw       .     vst3                        windows-x86_64 zip    -     -"
-  "macos-x86_64   macos-cross macos Library/Audio/Plug-Ins/VST3 macos-x86_64   zip    -     -"
+  "linux-x86_64   release     .     lib/vst3                    linux-x86_64-aarch64 tar.gz amd64 velmorin-iir1-vst3,iir1-render"
+  "linux-aarch64  aarch64     .     lib/vst3                    linux-x86_64-aarch64 tar.gz arm64 velmorin-iir1-vst3"
+  "windows-x86_64 mingw       .     vst3                        windows-x86_64       zip    -     -"
+  "macos-x86_64   macos-cross macos Library/Audio/Plug-Ins/VST3 macos-x86_64         zip    -     -"
 )
 
 # The Debian packages, each what `cmake --install` puts under /usr for
@@ -52,6 +57,14 @@ builds=(
 debs=(
   "velmorin-iir1-vst3 plugins"
   "iir1-render renderer"
+)
+
+# Files that do not depend on the processor and that only a native build
+# writes (the factory presets come from running the modules): a package
+# whose own build made none takes them from what the other builds of its
+# archive installed. PACKAGE FOLDER_UNDER_PREFIX
+deb_shared=(
+  "velmorin-iir1-vst3 share/vst3/presets"
 )
 
 archive() { python3 packaging/archive.py "$1" "$2" "$3" "$SOURCE_DATE_EPOCH"; }
@@ -77,6 +90,19 @@ stage() {
   echo "$dir"
 }
 
+# foreign_depends ELF...: the Depends of files for another processor,
+# which dpkg-shlibdeps cannot look up here (their C library is not
+# installed as a package of that architecture): libc6 of the newest glibc
+# symbol version they bind, and nothing else may be needed.
+foreign_depends() {
+  local needed newest
+  needed=$(readelf -dW "$@" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u |
+    grep -vxE 'libc\.so\.6|libm\.so\.6|libdl\.so\.2' || true)
+  [ -z "$needed" ] || { echo "cannot name the package of $needed for $*" >&2; exit 1; }
+  newest=$(readelf --dyn-syms -W "$@" | grep -o '@GLIBC_[0-9.]*' | sed 's/@GLIBC_//' | sort -uV | tail -1)
+  echo "libc6 (>= $newest)"
+}
+
 # deb PACKAGE ARCH ROOT: ROOT (the package's files) into a .deb in OUTDIR.
 deb() {
   local package=$1 arch=$2 root=$3 doc="$3/usr/share/doc/$1"
@@ -96,7 +122,11 @@ deb() {
   printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" >"$shlibs/debian/control"
   local elves depends
   mapfile -t elves < <(find "$PWD/$root" -type f \( -name '*.so' -o -path '*/usr/bin/*' \) | LC_ALL=C sort)
-  depends=$(cd "$shlibs" && dpkg-shlibdeps -O --warnings=1 "${elves[@]}" | sed -n 's/^shlibs:Depends=//p')
+  if [ "$arch" = "$(dpkg --print-architecture)" ]; then
+    depends=$(cd "$shlibs" && dpkg-shlibdeps -O --warnings=1 "${elves[@]}" | sed -n 's/^shlibs:Depends=//p')
+  else
+    depends=$(foreign_depends "${elves[@]}")
+  fi
   local size
   size=$(find "$root" -path "$root/DEBIAN" -prune -o -type f -printf '%s\n' | awk '{s += int(($1 + 1023) / 1024)} END {print s}')
   sed -e "s/@VERSION@/$deb_version/" -e "s/@ARCH@/$arch/" -e "s/@SIZE@/$size/" -e "s/@DEPENDS@/$depends/" \
@@ -123,11 +153,20 @@ for line in "${builds[@]}"; do
   read -r key preset subdir under name format deb_arch deb_packages <<<"$line"
   build "$key" "$preset"
   modules="$work/$key/$subdir"
+  # Builds sharing bundles must describe them alike: one moduleinfo.json.
+  for info in "$modules"/bundles/*.vst3/Contents/Resources/moduleinfo.json; do
+    shared="$work/install/$name/$under/${info#"$modules"/bundles/}"
+    if [ -e "$shared" ] && ! cmp -s "$info" "$shared"; then
+      echo "$key writes another ${info#"$modules"/} than the builds before it in $name" >&2
+      exit 1
+    fi
+  done
   cmake --install "$modules" --prefix "$work/install/$name" --component plugins >/dev/null
   [ -n "${archive_format[$name]:-}" ] || archives+=("$name")
   archive_format[$name]=$format archive_under[$name]=$under
   mkdir -p "$symbols/$key"
   cp -R "$modules/symbols/." "$symbols/$key/"
+  find "$symbols/$key" -type f -name '*.last-id' -delete
 
   [ "$deb_packages" = - ] && continue
   for package in ${deb_packages//,/ }; do
@@ -136,6 +175,13 @@ for line in "${builds[@]}"; do
     root="$work/debs/$package-$deb_arch"
     for component in $components; do
       cmake --install "$modules" --prefix "$root/usr" --component "$component" >/dev/null
+    done
+    for entry in "${deb_shared[@]}"; do
+      read -r owner folder <<<"$entry"
+      if [ "$owner" = "$package" ] && [ ! -e "$root/usr/$folder" ] && [ -e "$work/install/$name/$folder" ]; then
+        mkdir -p "$(dirname "$root/usr/$folder")"
+        cp -R "$work/install/$name/$folder" "$root/usr/$folder"
+      fi
     done
     deb "$package" "$deb_arch" "$root"
   done

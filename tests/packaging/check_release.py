@@ -1,10 +1,12 @@
 """The release folder as users meet it. Each system's archive unpacks
 to one folder named after it, with the README and both editions' bundles
 laid out the way that system's hosts expect, with moduleinfo.json and
-nothing else; the three systems' moduleinfo.json say the same (one
-factory, three builds). Every module is hardened and stripped
-(shipped_binary.py), and the symbols archive holds the debug information
-of each, under the name its debugger looks for. The installer is a
+nothing else; the Linux bundles hold a module for each processor
+(x86_64-linux and aarch64-linux), each one built for it. The three
+systems' moduleinfo.json say the same (one factory, four builds). Every
+module is hardened and stripped (shipped_binary.py), and the symbols
+archive holds the debug information of each, under the name its debugger
+looks for. The installer is a
 64-bit program, SHA256SUMS lists every other file with its hash.
 
 check_release.py VERSION FOLDER"""
@@ -23,6 +25,11 @@ import shipped_binary
 
 EDITIONS = ["kx_example_fx_iir1", "kx_example_fxpp_iir1"]
 MAGIC = {"linux": (b"\x7fELF",), "windows": (b"MZ",), "macos": (b"\xcf\xfa\xed\xfe", b"\xca\xfe\xba\xbe")}
+# The processors each system's archive is for, as its name gives them.
+ARCHIVE_PROCESSORS = {"linux": "x86_64-aarch64", "windows": "x86_64", "macos": "x86_64"}
+# A Linux module's folder, the ELF machine its file must name, and the
+# folder of the symbols archive that keeps its debug information.
+LINUX_FOLDERS = {"x86_64-linux": (62, "linux-x86_64"), "aarch64-linux": (183, "linux-aarch64")}
 
 
 def members(path):
@@ -48,16 +55,19 @@ def members(path):
     return found
 
 
-def binary_of(system, contents, name):
-    return {"linux": f"{contents}/x86_64-linux/{name}.so", "windows": f"{contents}/x86_64-win/{name}.vst3",
-            "macos": f"{contents}/MacOS/{name}"}[system]
+def binaries_of(system, contents, name):
+    """{module file: (the ELF machine it must name or None, its folder in the symbols archive)}"""
+    if system == "linux":
+        return {f"{contents}/{folder}/{name}.so": kept for folder, kept in LINUX_FOLDERS.items()}
+    path = {"windows": f"{contents}/x86_64-win/{name}.vst3", "macos": f"{contents}/MacOS/{name}"}[system]
+    return {path: (None, f"{system}-x86_64")}
 
 
 def expected_files(system, top):
     files = {f"{top}/README.md"}
     for name in EDITIONS:
         contents = f"{top}/{name}.vst3/Contents"
-        files |= {f"{contents}/Resources/moduleinfo.json", binary_of(system, contents, name)}
+        files |= {f"{contents}/Resources/moduleinfo.json"} | set(binaries_of(system, contents, name))
         if system == "macos":
             files |= {f"{contents}/Info.plist", f"{contents}/PkgInfo"}
     return files
@@ -65,9 +75,10 @@ def expected_files(system, top):
 
 def check(path, version, infos, modules, crcs):
     base = os.path.basename(path)
-    systems = [s for s in MAGIC if base.startswith(f"velmorin_iir1-{version}-{s}-x86_64.")]
+    systems = [s for s in MAGIC if base.startswith(f"velmorin_iir1-{version}-{s}-{ARCHIVE_PROCESSORS[s]}.")]
     if len(systems) != 1:
-        return [f"{base}: not named velmorin_iir1-{version}-SYSTEM-x86_64"]
+        return [f"{base}: not named velmorin_iir1-{version}-SYSTEM-PROCESSORS "
+                f"({', '.join(f'{s}-{p}' for s, p in ARCHIVE_PROCESSORS.items())})"]
     system = systems[0]
     top = base[: -len(".tar.gz")] if base.endswith(".tar.gz") else base[: -len(".zip")]
     found = members(path)
@@ -84,16 +95,19 @@ def check(path, version, infos, modules, crcs):
             failures.append(f"{base}: {p} lies outside the folder {top}")
     for name in EDITIONS:
         contents = f"{top}/{name}.vst3/Contents"
-        binary = found.get(binary_of(system, contents, name))
-        if binary and not binary[0].startswith(MAGIC[system]):
-            failures.append(f"{base}: {name} is not a {system} module")
-        elif binary:
-            failures += [f"{base}: {name}: {f}" for f in shipped_binary.FAULTS[system](binary[0])]
-            modules.setdefault(system, {})[name] = shipped_binary.DEBUG_ID[system](binary[0])
-            if system == "windows" and shipped_binary.pe_debug_link(binary[0]):
-                crcs[name] = shipped_binary.pe_debug_link(binary[0])[1]
-        if binary and system != "windows" and not binary[1]:
-            failures.append(f"{base}: {name}'s module file is not executable")
+        for path, (machine, kept) in binaries_of(system, contents, name).items():
+            binary = found.get(path)
+            if binary and not binary[0].startswith(MAGIC[system]):
+                failures.append(f"{base}: {path} is not a {system} module")
+            elif binary and machine is not None and int.from_bytes(binary[0][18:20], "little") != machine:
+                failures.append(f"{base}: {path} is not built for its folder's processor")
+            elif binary:
+                failures += [f"{base}: {path}: {f}" for f in shipped_binary.FAULTS[system](binary[0])]
+                modules.setdefault((system, kept), {})[name] = shipped_binary.DEBUG_ID[system](binary[0])
+                if system == "windows" and shipped_binary.pe_debug_link(binary[0]):
+                    crcs[name] = shipped_binary.pe_debug_link(binary[0])[1]
+            if binary and system != "windows" and not binary[1]:
+                failures.append(f"{base}: {path} is not executable")
         info = found.get(f"{contents}/Resources/moduleinfo.json")
         if info and info[0] is not None:
             parsed = json.loads(info[0])
@@ -123,8 +137,8 @@ def symbol_faults(path, version, modules, crcs):
     top = f"velmorin_iir1-{version}-symbols"
     found = members(path)
     failures = []
-    for system, by_name in sorted(modules.items()):
-        where = f"{top}/{system}-x86_64"
+    for (system, kept), by_name in sorted(modules.items()):
+        where = f"{top}/{kept}"
         for name, key in sorted(by_name.items()):
             if system == "linux":
                 wanted = f"{where}/.build-id/{key[:2]}/{key[2:]}.debug" if key else None
@@ -166,8 +180,8 @@ def main():
     version, folder = sys.argv[1], sys.argv[2]
     failures, infos, modules, crcs = [], {}, {}, {}
     prefix = os.path.join(folder, f"velmorin_iir1-{version}-")
-    archives = sorted(os.path.join(folder, f"velmorin_iir1-{version}-{s}-x86_64.{'tar.gz' if s == 'linux' else 'zip'}")
-                      for s in MAGIC)
+    archives = sorted(os.path.join(folder, f"velmorin_iir1-{version}-{s}-{p}.{'tar.gz' if s == 'linux' else 'zip'}")
+                      for s, p in ARCHIVE_PROCESSORS.items())
     for a in archives:
         if not os.path.exists(a):
             failures.append(f"no {os.path.basename(a)}")

@@ -7,7 +7,7 @@
 #                                                with an x86-64 and an AArch64 module
 #   velmorin_iir1-VERSION-windows-x86_64.zip     bundles for %COMMONPROGRAMFILES%\VST3
 #   velmorin_iir1-VERSION-windows-x86_64-setup.exe  the installer of the same
-#   velmorin_iir1-VERSION-macos-x86_64.zip       bundles for /Library/Audio/Plug-Ins/VST3
+#   velmorin_iir1-VERSION-macos-universal.zip    bundles for /Library/Audio/Plug-Ins/VST3 (x86_64 and arm64)
 #   velmorin_iir1-VERSION-symbols.tar.gz         the modules' debug information
 #   velmorin-iir1-vst3_VERSION-1_amd64.deb       the bundles in /usr/lib/vst3, x86-64
 #   velmorin-iir1-vst3_VERSION-1_arm64.deb       the same for AArch64
@@ -37,8 +37,7 @@ deb_version="$version-1"
 # What is shipped, one line per build (a system and a processor):
 #   BUILD PRESET SUBDIR UNDER_PREFIX ARCHIVE FORMAT DEB_ARCH DEB_PACKAGES
 # SUBDIR is where the modules' own build lies inside the preset's build
-# folder (the macOS cross build is nested); UNDER_PREFIX where its install
-# puts the bundles. Builds naming the same ARCHIVE are installed into the
+# folder; UNDER_PREFIX where its install puts the bundles. Builds naming the same ARCHIVE are installed into the
 # same bundles (one module folder per processor), which that archive
 # holds. DEB_PACKAGES (comma-separated, from the table below) are made
 # for DEB_ARCH from this build alone; "-" makes none.
@@ -46,7 +45,7 @@ builds=(
   "linux-x86_64   release     .     lib/vst3                    linux-x86_64-aarch64 tar.gz amd64 velmorin-iir1-vst3,iir1-render"
   "linux-aarch64  aarch64     .     lib/vst3                    linux-x86_64-aarch64 tar.gz arm64 velmorin-iir1-vst3"
   "windows-x86_64 mingw       .     vst3                        windows-x86_64       zip    -     -"
-  "macos-x86_64   macos-cross macos Library/Audio/Plug-Ins/VST3 macos-x86_64         zip    -     -"
+  "macos          macos-cross .     Library/Audio/Plug-Ins/VST3 macos-universal      zip    -     -"
 )
 
 # The Debian packages, each what `cmake --install` puts under /usr for
@@ -164,9 +163,17 @@ for line in "${builds[@]}"; do
   cmake --install "$modules" --prefix "$work/install/$name" --component plugins >/dev/null
   [ -n "${archive_format[$name]:-}" ] || archives+=("$name")
   archive_format[$name]=$format archive_under[$name]=$under
-  mkdir -p "$symbols/$key"
-  cp -R "$modules/symbols/." "$symbols/$key/"
-  find "$symbols/$key" -type f -name '*.last-id' -delete
+  # The debug information of the build, or of each processor's build
+  # inside it (the macOS cross build links each slice on its own, in
+  # macos/ARCH/).
+  for kept in "$modules"/symbols "$modules"/*/*/symbols; do
+    [ -d "$kept" ] || continue
+    folder=$key
+    [ "$kept" = "$modules/symbols" ] || folder="${key%%-*}-$(basename "$(dirname "$kept")")"
+    mkdir -p "$symbols/$folder"
+    cp -R "$kept/." "$symbols/$folder/"
+    find "$symbols/$folder" -type f -name '*.last-id' -delete
+  done
 
   [ "$deb_packages" = - ] && continue
   for package in ${deb_packages//,/ }; do

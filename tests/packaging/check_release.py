@@ -2,8 +2,9 @@
 to one folder named after it, with the README and both editions' bundles
 laid out the way that system's hosts expect, with moduleinfo.json and
 nothing else; the Linux bundles hold a module for each processor
-(x86_64-linux and aarch64-linux), each one built for it. The three
-systems' moduleinfo.json say the same (one factory, four builds). Every
+(x86_64-linux and aarch64-linux), each one built for it, and the macOS
+ones a universal file of an x86_64 and an arm64 slice. The three
+systems' moduleinfo.json say the same (one factory, five builds). Every
 module is hardened and stripped (shipped_binary.py), and the symbols
 archive holds the debug information of each, under the name its debugger
 looks for. The installer is a
@@ -23,10 +24,13 @@ import zlib
 
 import shipped_binary
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "macos"))
+from check_bundle import CPU_TYPES, signature_problems, universal_slices  # noqa: E402
+
 EDITIONS = ["kx_example_fx_iir1", "kx_example_fxpp_iir1"]
-MAGIC = {"linux": (b"\x7fELF",), "windows": (b"MZ",), "macos": (b"\xcf\xfa\xed\xfe", b"\xca\xfe\xba\xbe")}
+MAGIC = {"linux": b"\x7fELF", "windows": b"MZ", "macos": b"\xca\xfe\xba\xbe"}
 # The processors each system's archive is for, as its name gives them.
-ARCHIVE_PROCESSORS = {"linux": "x86_64-aarch64", "windows": "x86_64", "macos": "x86_64"}
+ARCHIVE_PROCESSORS = {"linux": "x86_64-aarch64", "windows": "x86_64", "macos": "universal"}
 # A Linux module's folder, the ELF machine its file must name, and the
 # folder of the symbols archive that keeps its debug information.
 LINUX_FOLDERS = {"x86_64-linux": (62, "linux-x86_64"), "aarch64-linux": (183, "linux-aarch64")}
@@ -101,6 +105,8 @@ def check(path, version, infos, modules, crcs):
                 failures.append(f"{base}: {path} is not a {system} module")
             elif binary and machine is not None and int.from_bytes(binary[0][18:20], "little") != machine:
                 failures.append(f"{base}: {path} is not built for its folder's processor")
+            elif binary and system == "macos":
+                failures += macos_faults(base, path, name, binary[0], modules)
             elif binary:
                 failures += [f"{base}: {path}: {f}" for f in shipped_binary.FAULTS[system](binary[0])]
                 modules.setdefault((system, kept), {})[name] = shipped_binary.DEBUG_ID[system](binary[0])
@@ -121,6 +127,28 @@ def check(path, version, infos, modules, crcs):
     readme = found.get(f"{top}/README.md")
     if readme and readme[0] != open(os.path.join(os.path.dirname(__file__), "..", "..", "README.md"), "rb").read():
         failures.append(f"{base}: README.md is not the project's")
+    return failures
+
+
+def macos_faults(base, path, name, data, modules):
+    """A universal file: an x86_64 and an arm64 slice, each hardened and
+    stripped, the arm64 one still carrying the linker's valid signature."""
+    slices = universal_slices(data) or {}
+    failures = []
+    if sorted(slices) != sorted(CPU_TYPES.values()):
+        failures.append(f"{base}: {path} holds slices for {[hex(c) for c in slices]}, not x86_64 and arm64")
+    for arch, cpu in CPU_TYPES.items():
+        piece = slices.get(cpu)
+        if piece is None:
+            continue
+        if not piece.startswith(b"\xcf\xfa\xed\xfe"):
+            failures.append(f"{base}: {path}'s {arch} slice is not a 64-bit Mach-O image")
+            continue
+        failures += [f"{base}: {path} ({arch}): {f}" for f in shipped_binary.macho_faults(piece)]
+        modules.setdefault(("macos", f"macos-{arch}"), {})[name] = shipped_binary.macho_debug_id(piece)
+    if CPU_TYPES["arm64"] in slices:
+        failures += [f"{base}: {path}'s arm64 signature: {p}"
+                     for p in signature_problems(slices[CPU_TYPES["arm64"]], name)]
     return failures
 
 

@@ -5,7 +5,6 @@ here), stripped, and linked to its debug information kept apart.
 Each *_faults(data) returns a list of faults; *_debug_id(data) the key
 under which the symbols archive keeps its debug information."""
 
-import hashlib
 import struct
 
 # ELF (64-bit little-endian)
@@ -149,47 +148,11 @@ def pe_debug_link(data):
     return None
 
 
-# Mach-O (64-bit, one slice or a universal file of several)
-LC_SYMTAB, LC_SEGMENT_64, LC_UUID, LC_CODE_SIGNATURE = 0x2, 0x19, 0x1B, 0x1D
+# Mach-O: a universal file, each slice 64-bit (its code signature, where
+# it has one, is checked by tests/macos/check_bundle.py's rules)
+LC_SYMTAB, LC_SEGMENT_64, LC_UUID = 0x2, 0x19, 0x1B
 VM_PROT_WRITE, VM_PROT_EXECUTE = 2, 4
 N_STAB = 0xE0
-FAT_MAGIC = b"\xca\xfe\xba\xbe"
-CODE_DIRECTORY = 0xFADE0C02
-
-
-def macho_slices(data):
-    """The single-architecture files inside: the file itself, or each slice
-    of a universal file."""
-    if not data.startswith(FAT_MAGIC):
-        return [data]
-    count, = struct.unpack_from(">I", data, 4)
-    slices = []
-    for i in range(count):
-        _, _, offset, size, _ = struct.unpack_from(">iiIII", data, 8 + 20 * i)
-        slices.append(data[offset:offset + size])
-    return slices
-
-
-def signature_faults(data, at):
-    """An ad-hoc signature (what the linker writes for arm64) must still
-    hash every page of the file as it is: a change after signing breaks it."""
-    dataoff, _ = struct.unpack_from("<II", data, at + 8)
-    _, _, count = struct.unpack_from(">III", data, dataoff)
-    for i in range(count):
-        _, offset = struct.unpack_from(">II", data, dataoff + 12 + 8 * i)
-        directory = dataoff + offset
-        if struct.unpack_from(">I", data, directory)[0] != CODE_DIRECTORY:
-            continue
-        hash_offset, _, _, slots, limit, hash_size, hash_type, _, page_shift = struct.unpack_from(
-            ">IIIIIBBBB", data, directory + 16)
-        if hash_type != 2:  # SHA-256
-            return [f"code signature hash type {hash_type}, not SHA-256"]
-        page = 1 << page_shift
-        stale = sum(1 for n in range(slots)
-                    if hashlib.sha256(data[n * page:min((n + 1) * page, limit)]).digest()
-                    != data[directory + hash_offset + n * hash_size:directory + hash_offset + (n + 1) * hash_size])
-        return [f"code signature: {stale} of {slots} pages changed since signing"] if stale else []
-    return ["code signature without a code directory"]
 
 
 def macho_commands(data):
@@ -202,17 +165,9 @@ def macho_commands(data):
 
 
 def macho_faults(data):
-    faults = []
-    for piece in macho_slices(data):
-        faults += macho_slice_faults(piece)
-    return faults
-
-
-def macho_slice_faults(data):
+    """Of one slice."""
     faults = []
     for cmd, at in macho_commands(data):
-        if cmd == LC_CODE_SIGNATURE:
-            faults += signature_faults(data, at)
         if cmd == LC_SEGMENT_64:
             name = data[at + 8:at + 24].rstrip(b"\0").decode()
             maxprot, initprot = struct.unpack_from("<ii", data, at + 56)
@@ -230,12 +185,7 @@ def macho_slice_faults(data):
 
 
 def macho_debug_id(data):
-    """The UUID (of each slice, joined by commas, for a universal file)."""
-    ids = [macho_slice_id(piece) for piece in macho_slices(data)]
-    return None if None in ids else ",".join(ids)
-
-
-def macho_slice_id(data):
+    """Of one slice: its UUID, which its .dSYM carries too."""
     for cmd, at in macho_commands(data):
         if cmd == LC_UUID:
             return data[at + 8:at + 24].hex()

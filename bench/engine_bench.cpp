@@ -30,9 +30,9 @@ plugin readyPlugin()
     plugin p;
     plugin_init(&p);
     plugin_set_sample_rate(&p, 48000.0f);
-    plugin_set_parameter(&p, plugin_param_cutoff, 1000.0f);
-    plugin_set_parameter(&p, plugin_param_input_coeff, 0.5f);
-    plugin_set_parameter(&p, plugin_param_lowpass_coeff, 0.5f);
+    plugin_set_parameter(&p, parameterCutoff, 1000.0f);
+    plugin_set_parameter(&p, parameterInputCoeff, 0.5f);
+    plugin_set_parameter(&p, parameterLowpassCoeff, 0.5f);
     plugin_reset(&p);
     return p;
 }
@@ -95,7 +95,7 @@ void BM_reset_new_cutoff_latency(benchmark::State& state)
     uint32_t i = 0;
     for (auto _ : state) {
         const float fc = __builtin_bit_cast(float, cutoffs[i++ & 1] | linkOf(p.state));
-        plugin_set_parameter(&p, plugin_param_cutoff, fc);
+        plugin_set_parameter(&p, parameterCutoff, fc);
         plugin_reset(&p);
     }
     benchmark::DoNotOptimize(p);
@@ -109,9 +109,9 @@ void BM_reset_link(benchmark::State& state)
     uint32_t i = 0;
     for (auto _ : state) {
         const float fc = __builtin_bit_cast(float, cutoffs[i++ & 1] | linkOf(p.state));
-        plugin_set_parameter(&p, plugin_param_cutoff, fc);
+        plugin_set_parameter(&p, parameterCutoff, fc);
         float* volatile state_slot = &p.state;  // the reload as plugin_reset makes it, then a store
-        *state_slot = *(volatile float*)&p.cutoff;
+        *state_slot = *(volatile float*)&p.value[parameterCutoff];
     }
     benchmark::DoNotOptimize(p);
     timePerItem(state, 1);

@@ -18,9 +18,8 @@ inline bool not_finite(float x) { return (__builtin_bit_cast(uint32_t, x) & 0x7F
 
 void plugin_init(plugin* p)
 {
-    p->cutoff = plugin_param_default[plugin_param_cutoff];
-    p->input_coeff = plugin_param_default[plugin_param_input_coeff];
-    p->lowpass_coeff = plugin_param_default[plugin_param_lowpass_coeff];
+    for (int i = 0; i < plugin_param_count; ++i)
+        p->value[i] = plugin_param_default(i);
     p->params_changed = 1;
 }
 
@@ -28,12 +27,9 @@ void plugin_set_sample_rate(plugin* p, float sample_rate) { p->sample_rate = sam
 
 void plugin_set_parameter(plugin* p, uint64_t index, float value)
 {
-    switch (index) {
-    case plugin_param_cutoff: p->cutoff = value; break;
-    case plugin_param_input_coeff: p->input_coeff = value; break;
-    case plugin_param_lowpass_coeff: p->lowpass_coeff = value; break;
-    default: return;
-    }
+    if (index >= (uint64_t)plugin_param_count)
+        return;
+    p->value[index] = value;
     p->params_changed = 1;
 }
 
@@ -63,10 +59,16 @@ inline bool keepable(float x)
 
 void plugin_reset(plugin* p)
 {
+    plugin_reset_coefficients(p);
+    plugin_reset_state(p);
+}
+
+void plugin_reset_coefficients(plugin* p)
+{
     const float fs = p->sample_rate;
-    const float fc = p->cutoff;
-    const float a = p->input_coeff;
-    const float b = p->lowpass_coeff;
+    const float fc = p->value[parameterCutoff];
+    const float a = p->value[parameterInputCoeff];
+    const float b = p->value[parameterLowpassCoeff];
     const bool keep = (float_modes::read() & float_modes::roundingMask) == 0;
 
     bool rate_kept = keep && p->rate_key == key_of(fs);
@@ -108,7 +110,10 @@ void plugin_reset(plugin* p)
     p->b0 = (afp + g) * r;
     p->b1 = (g - afp) * r;
     p->a1 = (k - fp) * r;
+}
 
+void plugin_reset_state(plugin* p)
+{
     // Steady state for a constant input x0 = 0. The product is carried out
     // so that the zero's sign follows its factors (NaN for NaN factors).
     // Between -1 and 1 the first factor, x0 * fast_rcp(1 + a1), is +0:

@@ -5,27 +5,21 @@
 
 #include <stdint.h>
 
-// The engine's parameter numbers, as plugin_set_parameter takes them.
-enum plugin_param : uint64_t {
-    plugin_param_cutoff = 0,
-    plugin_param_input_coeff = 1,
-    plugin_param_lowpass_coeff = 2,
-};
-inline constexpr int plugin_param_count = 3;
+#include "parameter_list.h"
 
-// Plain values that plugin_init gives, by parameter number. The
-// parameter tables take their defaults from here.
-inline constexpr float plugin_param_default[plugin_param_count] = {
-    1000.0f,  // cutoff, Hz
-    1.0f,     // input coefficient
-    0.0f,     // lowpass coefficient
-};
+// The engine's parameter numbers are those of the parameter list
+// (parameterCutoff, parameterInputCoeff, parameterLowpassCoeff).
+inline constexpr int plugin_param_count = parameterCount;
+
+// The plain value that plugin_init gives a parameter: the list's default
+// as a float.
+constexpr float plugin_param_default(int index) { return (float)parameterList[index].defaultPlain; }
 
 struct plugin {
     float sample_rate;    // Hz
-    float cutoff;         // Hz, 20..20000
-    float input_coeff;    // weight of the direct input, -1..1
-    float lowpass_coeff;  // weight of the lowpass, -1..1
+    // Plain values by parameter number: cutoff (Hz, 20..20000), weight of
+    // the direct input and weight of the lowpass (-1..1).
+    float value[plugin_param_count];
     float state;          // the section's one state variable
     float b0;             // current input
     float b1;             // previous input
@@ -42,16 +36,22 @@ struct plugin {
     float warped_r;  // fast_rcp(warped + warped_k)
 };
 
-// The defaults of plugin_param_default (1000 Hz, 1, 0); raises
-// params_changed. Touches nothing else.
+// The defaults of plugin_param_default; raises params_changed. Touches
+// nothing else.
 void plugin_init(plugin* p);
 // Stores the rate; the caller follows with plugin_reset.
 void plugin_set_sample_rate(plugin* p, float sample_rate);
-// index is a plugin_param; other numbers are ignored.
+// index is a parameter number; other numbers are ignored. Any call raises
+// params_changed, so the next block restarts the filter from rest.
 void plugin_set_parameter(plugin* p, uint64_t index, float value);
-// Coefficients from the current values, state at rest, flag cleared. What
-// depends only on the rate, or only on the rate and the cutoff, is kept and
-// used again while those inputs keep their bits: the same floats result.
+// Coefficients from the current values, state at rest, flag cleared: the
+// two steps below, in that order. What depends only on the rate, or only on
+// the rate and the cutoff, is kept and used again while those inputs keep
+// their bits: the same floats result.
 void plugin_reset(plugin* p);
+// The coefficients b0, b1, a1 from the rate and the values.
+void plugin_reset_coefficients(plugin* p);
+// The state at rest for the current coefficients; clears params_changed.
+void plugin_reset_state(plugin* p);
 // Resets first if a value changed, then filters n samples; in == out allowed.
 void plugin_process(plugin* p, const float* in, float* out, uint32_t n);

@@ -1,4 +1,4 @@
-// The three parameters and their mappings between normalized and plain
+// The parameters and their mappings between normalized and plain
 // values. The tables are constant data; the operations are pure.
 #include "parameters.h"
 
@@ -14,19 +14,55 @@ static constexpr double normalizedAtCompileTime(const parameterInDataEntry& entr
     return (plain - entry.minimum) / (entry.maximum - entry.minimum);
 }
 
-// The host's default of a parameter index: the image of its default plain value.
-static constexpr double defaultNormalized(int parameterIndex)
+// An ASCII text of the list as a String128.
+static constexpr void copyText(const char* text, TChar* string)
 {
-    const parameterInDataEntry& entry = parameterInData[parameterInfoToDataIndex[parameterIndex]];
-    return normalizedAtCompileTime(entry, entry.defaultPlain);
+    int i = 0;
+    for (; text[i] != 0; ++i)
+        string[i] = (TChar)text[i];
+    string[i] = 0;
 }
 
-constexpr ParameterInfo parameterInfo[parameterCount] = {
-    {0x6A566FCDu, u"Cutoff", u"Cutoff", u"Hz", 0, defaultNormalized(0), kRootUnitId, kCanAutomate},
-    {0x00691A45u, u"Input coefficient", u"In coeff", u"", 0, defaultNormalized(1), kRootUnitId, kCanAutomate},
-    {0x006C1B04u, u"Lowpass coefficient", u"LP coeff", u"", 0, defaultNormalized(2), kRootUnitId,
-     kCanAutomate},
-};
+static constexpr bool asciiFits(const char* text)
+{
+    int i = 0;
+    for (; text[i] != 0; ++i) {
+        if ((unsigned char)text[i] > 0x7F)
+            return false;
+    }
+    return i < 128;
+}
+
+// The host's row of a parameter; its default is the image of the default
+// plain value.
+static constexpr ParameterInfo parameterInfoOf(int number)
+{
+    const parameterListRow& row = parameterList[number];
+    const parameterInDataEntry& entry = parameterInData[number];
+    ParameterInfo info{};
+    info.id = row.id;
+    copyText(row.title, info.title);
+    copyText(row.shortTitle, info.shortTitle);
+    copyText(row.units, info.units);
+    info.stepCount = row.stepCount;
+    info.defaultNormalizedValue = normalizedAtCompileTime(entry, entry.defaultPlain);
+    info.unitId = kRootUnitId;
+    info.flags = row.flags;
+    return info;
+}
+
+static constexpr bool listTextsFit()
+{
+    for (const parameterListRow& row : parameterList) {
+        if (!asciiFits(row.title) || !asciiFits(row.shortTitle) || !asciiFits(row.units))
+            return false;
+    }
+    return true;
+}
+static_assert(listTextsFit(), "the list's texts are ASCII and fit a String128");
+static_assert(parameterAutomatable == kCanAutomate);
+
+constexpr parameterTable<ParameterInfo> parameterInfoRows = parameterTableOf<ParameterInfo>(parameterInfoOf);
 
 // The derived constants are, bit for bit, the doubles the plug-in has
 // always reported and used.
@@ -39,9 +75,9 @@ static_assert(sameBits(parameterInData[1].logRatio, 0.0) && sameBits(parameterIn
 static_assert(sameBits(parameterInData[0].defaultPlain, 1000.0));
 static_assert(sameBits(parameterInData[1].defaultPlain, 1.0));
 static_assert(sameBits(parameterInData[2].defaultPlain, 0.0));
-static_assert(sameBits(parameterInfo[0].defaultNormalizedValue, 0.5663233347786729));
-static_assert(sameBits(parameterInfo[1].defaultNormalizedValue, 1.0));
-static_assert(sameBits(parameterInfo[2].defaultNormalizedValue, 0.5));
+static_assert(sameBits(parameterInfoRows.row[0].defaultNormalizedValue, 0.5663233347786729));
+static_assert(sameBits(parameterInfoRows.row[1].defaultNormalizedValue, 1.0));
+static_assert(sameBits(parameterInfoRows.row[2].defaultNormalizedValue, 0.5));
 
 int parameterIndexForId(ParamID id)
 {
@@ -52,13 +88,13 @@ int parameterIndexForId(ParamID id)
     return -1;
 }
 
-const parameterInDataEntry* parameterEntryForId(ParamID id, uint64_t* dataIndex)
+const parameterInDataEntry* parameterEntryForId(ParamID id, uint64_t* number)
 {
     const int index = parameterIndexForId(id);
     if (index < 0)
         return nullptr;
-    *dataIndex = parameterInfoToDataIndex[index];
-    return &parameterInData[*dataIndex];
+    *number = (uint64_t)index;
+    return &parameterInData[index];
 }
 
 double parameterToPlain(const parameterInDataEntry* entry, double normalized)

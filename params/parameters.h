@@ -1,20 +1,22 @@
-// The three parameters: constant tables shared by processor and
-// controller, and the mappings between normalized and plain values.
+// The parameters' tables shared by processor and controller, derived from
+// the parameter list, and the mappings between normalized and plain values.
 #pragma once
 
 #include <stdint.h>
 
 #include "compile_time_log.h"
+#include "parameter_list.h"
 #include "plugin.h"
 #include "vst3_records.h"
 
+// What the processor and the controller need of a parameter to map and
+// limit its values, derived from its row of the parameter list.
 struct parameterInDataEntry {
-    uint64_t dspIndex;  // engine parameter number
     double minimum;
     double maximum;
-    double defaultPlain;
-    uint32_t flags;   // parameterFlag* bits
-    double logRatio;  // ln(maximum / minimum) when exponential
+    double defaultPlain;  // the engine's default (a float), widened
+    uint32_t flags;       // parameterFlag* bits
+    double logRatio;      // ln(maximum / minimum) when exponential
 };
 
 enum : uint32_t {
@@ -24,61 +26,51 @@ enum : uint32_t {
     parameterFlagExponential = 8,  // plain = minimum * exp(x * logRatio)
 };
 
-// Every engine parameter is a host parameter.
-inline constexpr int parameterCount = plugin_param_count;
-
-// Entries from the plain values; logRatio is derived here once, at
-// compile time, and never computed at run time.
-constexpr parameterInDataEntry parameterLinearEntry(plugin_param dspIndex, double minimum, double maximum)
+// The entry of a row; logRatio is derived here once, at compile time, and
+// never computed at run time.
+constexpr parameterInDataEntry parameterEntryOf(int number)
 {
-    return {dspIndex, minimum, maximum, plugin_param_default[dspIndex], 0, 0.0};
-}
-constexpr parameterInDataEntry parameterExponentialEntry(plugin_param dspIndex, double minimum,
-                                                         double maximum)
-{
-    return {dspIndex,
-            minimum,
-            maximum,
-            plugin_param_default[dspIndex],
-            parameterFlagExponential,
-            compileTimeLog(maximum / minimum)};
+    const parameterListRow& row = parameterList[number];
+    const bool exponential = row.mapping == parameterMapping::exponential;
+    return {row.minimum, row.maximum, (double)plugin_param_default(number),
+            exponential ? parameterFlagExponential : 0u,
+            exponential ? compileTimeLog(row.maximum / row.minimum) : 0.0};
 }
 
-// In data-index order; every per-parameter value array of the processor,
-// the controller and the state follows this order. The defaults are the
-// engine's own.
-inline constexpr parameterInDataEntry parameterInData[parameterCount] = {
-    parameterExponentialEntry(plugin_param_cutoff, 20.0, 20000.0),
-    parameterLinearEntry(plugin_param_input_coeff, -1.0, 1.0),
-    parameterLinearEntry(plugin_param_lowpass_coeff, -1.0, 1.0),
+// A table with one row per parameter, each made from its number by
+// rowOf at compile time: what a list-sized table cannot miss a row of.
+template <class Row>
+struct parameterTable {
+    Row row[parameterCount];
 };
-
-// Data index of each parameter index (the host's order in parameterInfo).
-inline constexpr uint64_t parameterInfoToDataIndex[parameterCount] = {0, 1, 2};
-
-// In parameter-index order; defined in parameters.cpp.
-extern const ParameterInfo parameterInfo[parameterCount];
-
-// Whether each data index is the engine number (dspIndex) of its entry;
-// the processor's reconciliation relies on it.
-constexpr bool parameterDataIndexIsEngineIndex()
+template <class Row, class RowOf>
+constexpr parameterTable<Row> parameterTableOf(RowOf rowOf)
 {
-    for (int d = 0; d < parameterCount; ++d) {
-        if (parameterInData[d].dspIndex != (uint64_t)d)
-            return false;
-    }
-    return true;
+    parameterTable<Row> table{};
+    for (int i = 0; i < parameterCount; ++i)
+        table.row[i] = rowOf(i);
+    return table;
 }
 
-// Parameter index 0..2 for an id, or -1 when it is none of the three.
+inline constexpr parameterTable<parameterInDataEntry> parameterInDataRows =
+    parameterTableOf<parameterInDataEntry>(parameterEntryOf);
+
+// By parameter number; every per-parameter value array of the processor,
+// the controller and the state follows this order.
+inline constexpr const parameterInDataEntry (&parameterInData)[parameterCount] = parameterInDataRows.row;
+
+// What getParameterInfo reports, in the same order; made in parameters.cpp.
+extern const parameterTable<ParameterInfo> parameterInfoRows;
+inline constexpr const ParameterInfo (&parameterInfo)[parameterCount] = parameterInfoRows.row;
+
+// The parameter number of an id, or -1 when it names no parameter.
 int parameterIndexForId(ParamID id);
 double parameterToPlain(const parameterInDataEntry* entry, double normalized);
 double parameterToNormalized(const parameterInDataEntry* entry, double plain);
 double parameterConstrain(const parameterInDataEntry* entry, double plain);
-// The entry of an id, through its parameter index and its data index,
-// which goes to *dataIndex; null (and *dataIndex untouched) when the id
-// is none of the three.
-const parameterInDataEntry* parameterEntryForId(ParamID id, uint64_t* dataIndex);
+// The entry of an id; its parameter number goes to *number. Null (and
+// *number untouched) when the id names no parameter.
+const parameterInDataEntry* parameterEntryForId(ParamID id, uint64_t* number);
 // plain limited to [minimum, maximum], the lower bound tested first; a
 // NaN passes unchanged.
 double parameterClamp(const parameterInDataEntry* entry, double plain);

@@ -4,6 +4,17 @@
 
 #include "parameters.h"
 
+// The one text format there is; a row that asks for another has no code.
+static constexpr bool everyRowTwoDecimals()
+{
+    for (const parameterListRow& row : parameterList) {
+        if (row.textFormat != parameterTextFormat::twoDecimals)
+            return false;
+    }
+    return true;
+}
+static_assert(everyRowTwoDecimals());
+
 namespace {
 
 constexpr TChar unitMinus = 0x2D;
@@ -118,8 +129,8 @@ extern "C" TEXT_PARSER_VISIBLE void TCharToD(const TChar* text, double* out)
 
 tresult parameterStringByValue(ParamID id, ParamValue normalized, TChar* string)
 {
-    uint64_t dataIndex;
-    const parameterInDataEntry* entry = parameterEntryForId(id, &dataIndex);
+    uint64_t number;
+    const parameterInDataEntry* entry = parameterEntryForId(id, &number);
     if (!entry)
         return kResultFalse;
     parameterValueToText(parameterToPlain(entry, normalized), string);
@@ -128,8 +139,8 @@ tresult parameterStringByValue(ParamID id, ParamValue normalized, TChar* string)
 
 tresult parameterValueByString(ParamID id, const TChar* string, ParamValue* normalized)
 {
-    uint64_t dataIndex;
-    const parameterInDataEntry* entry = parameterEntryForId(id, &dataIndex);
+    uint64_t number;
+    const parameterInDataEntry* entry = parameterEntryForId(id, &number);
     if (!entry)
         return kResultFalse;
     double plain;

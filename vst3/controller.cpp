@@ -23,12 +23,12 @@ tresult controllerTerminate(IEditController* editController)
     return kResultOk;
 }
 
-// The processor's 12-byte state; a longer stream is read whole and only
-// its first 12 bytes count.
+// The processor's state (stateSize bytes); a longer stream is read whole
+// and only its first stateSize bytes count.
 tresult controllerSetComponentState(IEditController* editController, IBStream* stream)
 {
     controller* self = controllerFromEditController(editController);
-    // All three are tested before any is stored.
+    // All values are tested before any is stored.
     float values[parameterCount];
     if (!stream || !stateReadValues(stream, true, values))
         return kResultFalse;

@@ -15,9 +15,6 @@
 #include "parameters.h"
 #include "sync_lock.h"
 
-// The copies are in data-index order and go to the engine by that index.
-static_assert(parameterDataIndexIsEngineIndex(), "reconcile passes data indexes as engine numbers");
-
 // What a state operation did while it held the lock is taken over here.
 // True when parameterValues changed (a loaded state replaced them).
 static bool reconcile(pluginInstance* self)
@@ -56,9 +53,9 @@ static bool takeLock(pluginInstance* self, bool* replaced)
     return true;
 }
 
+// The copies and the engine share the parameter numbers of the list.
 struct pendingValue {
-    uint64_t dataIndex;
-    uint64_t dspIndex;
+    uint64_t number;
     float value;
 };
 
@@ -87,7 +84,7 @@ static bool pointToApply(const pluginInstance* self, IParamValueQueue* queue, bo
     double plain = parameterConstrain(entry, parameterToPlain(entry, normalized));
     if (plain != plain || plain == (double)self->parameterValues[d])
         return false;
-    *out = {d, entry->dspIndex, (float)plain};
+    *out = {d, (float)plain};
     return true;
 }
 
@@ -113,10 +110,10 @@ __attribute__((noinline)) static void applyQueues(pluginInstance* self, IParamet
                 continue;
             }
         }
-        self->parameterValues[v.dataIndex] = v.value;
+        self->parameterValues[v.number] = v.value;
         if (owned) {
-            self->stateValues[v.dataIndex] = v.value;
-            plugin_set_parameter(&self->plugin, v.dspIndex, v.value);
+            self->stateValues[v.number] = v.value;
+            plugin_set_parameter(&self->plugin, v.number, v.value);
         }
     }
 

@@ -1,5 +1,5 @@
-// The processor's state: three little-endian 32-bit floats (cutoff, input
-// coefficient, lowpass coefficient), 12 bytes, nothing else. The lock is
+// The processor's state: one little-endian 32-bit float per parameter
+// (state_format.h), 12 bytes for the three, nothing else. The lock is
 // held only for the few loads and stores; streams and heap stay outside.
 #include <stdlib.h>
 

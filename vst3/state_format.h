@@ -1,6 +1,7 @@
-// The processor's saved state: three little-endian 32-bit floats, the
-// plain values in data-index order (cutoff, input coefficient, lowpass
-// coefficient); 12 bytes, no header. The controller reads the same bytes.
+// The processor's saved state: one little-endian 32-bit float per
+// parameter, the plain values in the list's order (cutoff, input
+// coefficient, lowpass coefficient: 12 bytes), no header. The controller
+// reads the same bytes.
 #pragma once
 
 #include "parameters.h"

@@ -9,6 +9,7 @@
 
 #include "float_bits.h"
 #include "float_modes.h"
+#include "per_parameter.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ plugin make(float rate, float cutoff, float input, float lowpass)
     std::memset(&p, 0, sizeof p);
     plugin_init(&p);
     plugin_set_sample_rate(&p, rate);
-    plugin_set_parameter(&p, plugin_param_cutoff, cutoff);
-    plugin_set_parameter(&p, plugin_param_input_coeff, input);
-    plugin_set_parameter(&p, plugin_param_lowpass_coeff, lowpass);
+    plugin_set_parameter(&p, parameterCutoff, cutoff);
+    plugin_set_parameter(&p, parameterInputCoeff, input);
+    plugin_set_parameter(&p, parameterLowpassCoeff, lowpass);
     plugin_reset(&p);
     return p;
 }
@@ -79,34 +80,29 @@ TEST(PluginInit, SetsDefaultsAndTouchesNothingElse)
     std::memset(&p, 0xA5, sizeof p);
     plugin ref = p;
     plugin_init(&p);
-    EXPECT_EQ(1000.0f, p.cutoff);
-    EXPECT_EQ(1.0f, p.input_coeff);
-    EXPECT_EQ(0.0f, p.lowpass_coeff);
-    EXPECT_FALSE(std::signbit(p.lowpass_coeff));
+    // Cutoff, input coefficient, lowpass coefficient (a +0).
+    const PerParameter<float> defaults = perParameter<float>({1000.0f, 1.0f, 0.0f});
+    for (int i = 0; i < parameterCount; ++i) {
+        EXPECT_EQ(bitsOf(defaults[i]), bitsOf(p.value[i])) << parameterList[i].title;
+        ref.value[i] = p.value[i];
+    }
     EXPECT_EQ(1, p.params_changed);
-    ref.cutoff = p.cutoff, ref.input_coeff = p.input_coeff, ref.lowpass_coeff = p.lowpass_coeff;
     ref.params_changed = p.params_changed;
     EXPECT_EQ(0, std::memcmp(&ref, &p, sizeof p));
 }
 
 TEST(PluginSetters, EachChangesOnlyItsFieldAndTheFlag)
 {
-    struct SetCase {
-        uint64_t number;
-        float plugin::*field;
-    };
-    const SetCase cases[] = {{plugin_param_cutoff, &plugin::cutoff},
-                             {plugin_param_input_coeff, &plugin::input_coeff},
-                             {plugin_param_lowpass_coeff, &plugin::lowpass_coeff}};
-    for (const SetCase& c : cases) {
+    for (uint64_t number = 0; number < parameterCount; ++number) {
         plugin p = make(48000, 1000, 1, 0);
         plugin ref = p;
-        plugin_set_parameter(&p, c.number, 0.375f);
-        ref.*c.field = 0.375f;
+        plugin_set_parameter(&p, number, 0.375f);
+        ref.value[number] = 0.375f;
         ref.params_changed = 1;
-        EXPECT_EQ(0, std::memcmp(&ref, &p, sizeof p)) << c.number;
+        EXPECT_EQ(0, std::memcmp(&ref, &p, sizeof p)) << number;
     }
-    for (uint64_t number : {3ull, 4ull, 0xFFFFFFFFull, 0x100000000ull, ~0ull}) {
+    const uint64_t past = parameterCount;
+    for (uint64_t number : {past, past + 1, (uint64_t)0xFFFFFFFFull, (uint64_t)0x100000000ull, (uint64_t)~0ull}) {
         plugin p = make(48000, 1000, 1, 0);
         plugin ref = p;
         plugin_set_parameter(&p, number, 0.375f);
@@ -244,7 +240,7 @@ TEST(PluginProcess, CountZeroResetsWithoutTouchingBuffers)
     const std::vector<float> warm = noise(100, 9);
     run(p, warm);
     EXPECT_NE(0.0f, p.state);
-    plugin_set_parameter(&p, plugin_param_cutoff, 2000);
+    plugin_set_parameter(&p, parameterCutoff, 2000);
     float in = 7.0f, out = 9.0f;
     plugin_process(&p, &in, &out, 0);
     const plugin ref = make(48000, 2000, 0, 1);
@@ -302,7 +298,7 @@ TEST(PluginProcess, ParameterChangeRestartsFromRest)
     const std::vector<float> in = noise(256, 5);
     plugin p = make(48000, 1000, 0, 1);
     run(p, in);
-    plugin_set_parameter(&p, plugin_param_lowpass_coeff, 0.5f);
+    plugin_set_parameter(&p, parameterLowpassCoeff, 0.5f);
     plugin fresh = make(48000, 1000, 0, 0.5f);
     EXPECT_TRUE(sameBits(run(fresh, in), run(p, in)));
 }

@@ -390,9 +390,9 @@ private:
     static void set(plugin* p, float fs, float fc, Coeffs q)
     {
         plugin_set_sample_rate(p, fs);
-        plugin_set_parameter(p, plugin_param_cutoff, fc);
-        plugin_set_parameter(p, plugin_param_input_coeff, q.input);
-        plugin_set_parameter(p, plugin_param_lowpass_coeff, q.lowpass);
+        plugin_set_parameter(p, parameterCutoff, fc);
+        plugin_set_parameter(p, parameterInputCoeff, q.input);
+        plugin_set_parameter(p, parameterLowpassCoeff, q.lowpass);
     }
     __attribute__((noinline)) static void update(plugin* p) { plugin_reset(p); }
     plugin p_;

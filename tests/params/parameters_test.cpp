@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "per_parameter.h"
+
 namespace {
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -21,6 +23,8 @@ void expectText(const std::u16string& expected, const TChar (&field)[128])
     }
 }
 
+// What the tables derive from the parameter list, written out as hosts
+// have always been given it.
 TEST(ParameterTables, InfoRecords)
 {
     struct Row {
@@ -28,11 +32,11 @@ TEST(ParameterTables, InfoRecords)
         std::u16string title, shortTitle, units;
         double defaultNormalized;
     };
-    const Row rows[] = {
+    const PerParameter<Row> rows = perParameter<Row>({
         {0x6A566FCDu, u"Cutoff", u"Cutoff", u"Hz", 0.5663233347786729},
         {0x00691A45u, u"Input coefficient", u"In coeff", u"", 1.0},
         {0x006C1B04u, u"Lowpass coefficient", u"LP coeff", u"", 0.5},
-    };
+    });
     for (int i = 0; i < parameterCount; ++i) {
         SCOPED_TRACE(i);
         const ParameterInfo& info = parameterInfo[i];
@@ -50,33 +54,29 @@ TEST(ParameterTables, InfoRecords)
 TEST(ParameterTables, DataEntriesAndDefaultsAgree)
 {
     struct Row {
-        uint64_t dspIndex;
         double minimum, maximum, defaultPlain;
         uint32_t flags;
         double logRatio;
     };
-    const Row rows[] = {
-        {0, 20.0, 20000.0, 1000.0, parameterFlagExponential, 6.907755278982137},
-        {1, -1.0, 1.0, 1.0, 0, 0.0},
-        {2, -1.0, 1.0, 0.0, 0, 0.0},
-    };
+    const PerParameter<Row> rows = perParameter<Row>({
+        {20.0, 20000.0, 1000.0, parameterFlagExponential, 6.907755278982137},
+        {-1.0, 1.0, 1.0, 0, 0.0},
+        {-1.0, 1.0, 0.0, 0, 0.0},
+    });
     for (int i = 0; i < parameterCount; ++i) {
         SCOPED_TRACE(i);
         const parameterInDataEntry& e = parameterInData[i];
-        EXPECT_EQ(rows[i].dspIndex, e.dspIndex);
         EXPECT_EQ(rows[i].minimum, e.minimum);
         EXPECT_EQ(rows[i].maximum, e.maximum);
         EXPECT_EQ(rows[i].defaultPlain, e.defaultPlain);
         EXPECT_EQ(rows[i].flags, e.flags);
         EXPECT_EQ(rows[i].logRatio, e.logRatio);
-        EXPECT_EQ((uint64_t)i, parameterInfoToDataIndex[i]);
         // The host's default is the image of the default plain value.
-        const parameterInDataEntry& d = parameterInData[parameterInfoToDataIndex[i]];
-        EXPECT_EQ(parameterInfo[i].defaultNormalizedValue, parameterToNormalized(&d, d.defaultPlain));
+        EXPECT_EQ(parameterInfo[i].defaultNormalizedValue, parameterToNormalized(&e, e.defaultPlain));
     }
 }
 
-TEST(ParameterIndexForId, FindsTheThreeAndNothingNearThem)
+TEST(ParameterIndexForId, FindsEachAndNothingNearThem)
 {
     for (int i = 0; i < parameterCount; ++i) {
         const ParamID id = parameterInfo[i].id;
@@ -126,12 +126,12 @@ TEST(ParameterMapping, Cases)
 
 TEST(ParameterConstrain, Cases)
 {
-    const parameterInDataEntry toggle1 = {0, -10, 10, 0, parameterFlagToggle, 0};
-    const parameterInDataEntry toggle2 = {0, -10, 10, 0, parameterFlagToggleAlt, 0};
-    const parameterInDataEntry toggleInt = {0, -10, 10, 0, parameterFlagToggle | parameterFlagInteger, 0};
-    const parameterInDataEntry toggleNarrow = {0, 0.25, 0.75, 0.25, parameterFlagToggle, 0};
-    const parameterInDataEntry integer = {0, -10, 10, 0, parameterFlagInteger, 0};
-    const parameterInDataEntry wide = {0, -1e300, 1e300, 0, parameterFlagInteger, 0};
+    const parameterInDataEntry toggle1 = {-10, 10, 0, parameterFlagToggle, 0};
+    const parameterInDataEntry toggle2 = {-10, 10, 0, parameterFlagToggleAlt, 0};
+    const parameterInDataEntry toggleInt = {-10, 10, 0, parameterFlagToggle | parameterFlagInteger, 0};
+    const parameterInDataEntry toggleNarrow = {0.25, 0.75, 0.25, parameterFlagToggle, 0};
+    const parameterInDataEntry integer = {-10, 10, 0, parameterFlagInteger, 0};
+    const parameterInDataEntry wide = {-1e300, 1e300, 0, parameterFlagInteger, 0};
     struct Case {
         const parameterInDataEntry* entry;
         double in, out;

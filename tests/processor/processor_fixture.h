@@ -115,9 +115,9 @@ struct Reference {
     // Raises the engine's change flag, as an applied parameter does.
     void set(Values v)
     {
-        plugin_set_parameter(&p, plugin_param_cutoff, v.cutoff);
-        plugin_set_parameter(&p, plugin_param_input_coeff, v.inputCoeff);
-        plugin_set_parameter(&p, plugin_param_lowpass_coeff, v.lowpassCoeff);
+        plugin_set_parameter(&p, parameterCutoff, v.cutoff);
+        plugin_set_parameter(&p, parameterInputCoeff, v.inputCoeff);
+        plugin_set_parameter(&p, parameterLowpassCoeff, v.lowpassCoeff);
     }
     std::vector<float> run(const std::vector<float>& in)
     {

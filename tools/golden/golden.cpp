@@ -65,9 +65,9 @@ void runCase(float rate, float cutoff, const CoefficientPair& pair, uint32_t* se
     plugin p;
     plugin_init(&p);
     plugin_set_sample_rate(&p, rate);
-    plugin_set_parameter(&p, plugin_param_cutoff, cutoff);
-    plugin_set_parameter(&p, plugin_param_input_coeff, pair.input);
-    plugin_set_parameter(&p, plugin_param_lowpass_coeff, pair.lowpass);
+    plugin_set_parameter(&p, parameterCutoff, cutoff);
+    plugin_set_parameter(&p, parameterInputCoeff, pair.input);
+    plugin_set_parameter(&p, parameterLowpassCoeff, pair.lowpass);
     plugin_reset(&p);
 
     float in[blockLength], out[blockLength];
@@ -96,9 +96,9 @@ void runChangeCase(float rate, float cutoff, const CoefficientPair& pair, uint32
     plugin p;
     plugin_init(&p);
     plugin_set_sample_rate(&p, rate);
-    plugin_set_parameter(&p, plugin_param_cutoff, cutoff);
-    plugin_set_parameter(&p, plugin_param_input_coeff, pair.input);
-    plugin_set_parameter(&p, plugin_param_lowpass_coeff, pair.lowpass);
+    plugin_set_parameter(&p, parameterCutoff, cutoff);
+    plugin_set_parameter(&p, parameterInputCoeff, pair.input);
+    plugin_set_parameter(&p, parameterLowpassCoeff, pair.lowpass);
 
     float in[blockLength], out[blockLength];
     for (uint32_t i = 0; i < blockLength; ++i)
@@ -109,8 +109,8 @@ void runChangeCase(float rate, float cutoff, const CoefficientPair& pair, uint32
     plugin_process(&p, in, out, firstCall);
     put(p.b0), put(p.b1), put(p.a1);
     printf(" |");
-    plugin_set_parameter(&p, plugin_param_cutoff, cutoff * 0.5f);
-    plugin_set_parameter(&p, plugin_param_lowpass_coeff, pair.lowpass * 0.5f);
+    plugin_set_parameter(&p, parameterCutoff, cutoff * 0.5f);
+    plugin_set_parameter(&p, parameterLowpassCoeff, pair.lowpass * 0.5f);
     plugin_process(&p, in + firstCall, out + firstCall, blockLength - firstCall);
     put(p.b0), put(p.b1), put(p.a1);
     printf(" |");

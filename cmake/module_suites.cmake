@@ -29,7 +29,7 @@ function(iir1_add_module_set set)
     IIR1_FXPP_MODULE="${arg_FXPP}" IIR1_FXPP_BUNDLE="${arg_FXPP_BUNDLE}"
     IIR1_LINUX_BUNDLE_FOLDER="${IIR1_LINUX_BUNDLE_FOLDER}")
   # product_version: the version the factory must report is the project's.
-  target_link_libraries(${target} INTERFACE ${arg_HOST} product_version)
+  target_link_libraries(${target} INTERFACE ${arg_HOST} product_version parameter_list)
   if(arg_DEPENDS)
     # Linking the set builds its modules before the suite that loads them.
     add_dependencies(${target} ${arg_DEPENDS})

@@ -183,14 +183,12 @@ void checkSavedState(IComponent* component, bool everInitialized)
     FUZZ_CHECK(component->vtbl->getState(component, saved.stream()) == kResultOk);
     FUZZ_CHECK(saved.data().size() == published::stateSize);
     FUZZ_CHECK(saved.writes == 1);
-    float v[3];
-    std::memcpy(v, saved.data().data(), sizeof v);  // little-endian on every target
-    for (float x : v)
-        FUZZ_CHECK(std::isfinite(x));
-    if (everInitialized) {
-        FUZZ_CHECK(v[0] >= 20.0f && v[0] <= 20000.0f);
-        FUZZ_CHECK(v[1] >= -1.0f && v[1] <= 1.0f);
-        FUZZ_CHECK(v[2] >= -1.0f && v[2] <= 1.0f);
+    float v[parameterCount];
+    statecodec::decode(saved.data().data(), v);
+    for (int i = 0; i < parameterCount; ++i) {
+        FUZZ_CHECK(std::isfinite(v[i]));
+        if (everInitialized)
+            FUZZ_CHECK(v[i] >= (float)parameterList[i].minimum && v[i] <= (float)parameterList[i].maximum);
     }
 }
 

@@ -27,7 +27,7 @@ const testhost::Module& module(int edition);
 // An edition chosen by the input.
 inline const testhost::Module& anyModule(FuzzedDataProvider& in) { return module(in.ConsumeBool() ? 1 : 0); }
 
-// One of the three ids (published::parameterIds) most of the time, any
+// One of the parameters' ids (published::parameterIds) most of the time, any
 // 32-bit id otherwise.
 ParamID anyId(FuzzedDataProvider& in);
 // Doubles a host or a file may send: the awkward ones often, any bits otherwise.
@@ -64,8 +64,8 @@ private:
     friend struct StreamSlots;
 };
 
-// getState writes exactly 12 bytes: three finite values, inside their
-// ranges once the processor has been initialized (before that it holds no
+// getState writes exactly the state's bytes, in one write: a finite value
+// per parameter, inside its range once the processor has been initialized (before that it holds no
 // values yet and saves zeros).
 void checkSavedState(IComponent* component, bool everInitialized);
 // Every normalized value the controller hands out is finite.

@@ -34,19 +34,19 @@ struct Outcome {
 bool loadedOrAutomated(Values v)
 {
     static const std::set<float> cutoffs = [] {
-        std::set<float> s = {defaults.cutoff};
+        std::set<float> s = {defaults[parameterCutoff]};
         for (const Values& l : loadedStates)
-            s.insert(l.cutoff);
+            s.insert(l[parameterCutoff]);
         for (double hz : automatedCutoffs)
             s.insert(cutoffPlain(cutoffNormalized(hz)));
         return s;
     }();
-    static const std::set<float> inputs = {defaults.inputCoeff, loadedStates[0].inputCoeff,
-                                           loadedStates[1].inputCoeff};
-    static const std::set<float> lowpass = {defaults.lowpassCoeff, loadedStates[0].lowpassCoeff,
-                                            loadedStates[1].lowpassCoeff, automatedLowpass[0],
+    static const std::set<float> inputs = {defaults[parameterInputCoeff], loadedStates[0][parameterInputCoeff],
+                                           loadedStates[1][parameterInputCoeff]};
+    static const std::set<float> lowpass = {defaults[parameterLowpassCoeff], loadedStates[0][parameterLowpassCoeff],
+                                            loadedStates[1][parameterLowpassCoeff], automatedLowpass[0],
                                             automatedLowpass[1]};
-    return cutoffs.count(v.cutoff) && inputs.count(v.inputCoeff) && lowpass.count(v.lowpassCoeff);
+    return cutoffs.count(v[parameterCutoff]) && inputs.count(v[parameterInputCoeff]) && lowpass.count(v[parameterLowpassCoeff]);
 }
 
 // Runs process on its own thread while this thread saves and loads.
@@ -81,7 +81,7 @@ Outcome runSideBySide(IComponent* component, IAudioProcessor* processor, uint64 
         testhost::MemoryStream save;
         EXPECT_EQ(component->vtbl->getState(component, save.stream()), kResultOk);
         o.saved++;
-        Values v = save.data().size() == 12 ? valuesFromBytes(save.data().data()) : Values{NAN, NAN, NAN};
+        Values v = save.data().size() == published::stateSize ? valuesFromBytes(save.data().data()) : Values{NAN};
         if (!loadedOrAutomated(v) && o.unexpected.size() < 10)
             o.unexpected.push_back(v);
         o.stateCalls += 2;
@@ -119,7 +119,7 @@ void expectCopiesAgreeAfterOneMoreBlock(IComponent* component, IAudioProcessor* 
     // The audio thread's own copy shows only in which later host values
     // it passes over as unchanged, so it is read from the record.
     const pluginInstance* r = recordOf(component);
-    EXPECT_EQ((Values{r->parameterValues[0], r->parameterValues[1], r->parameterValues[2]}), saved);
+    EXPECT_EQ(Values::of(r->parameterValues), saved);
 
     ASSERT_EQ(component->vtbl->setActive(component, 0), kResultOk);
     ASSERT_EQ(component->vtbl->setActive(component, 1), kResultOk);
@@ -206,7 +206,7 @@ TEST_F(LockProbe, BlocksCompleteWhileTheLockIsHeldElsewhere)
     EXPECT_EQ(misses() - before, 2u * blocks) << "a free lock is taken";
     testhost::MemoryStream s;
     ASSERT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultOk);
-    EXPECT_EQ(valuesFromBytes(s.data().data()).cutoff, cutoffPlain(cutoffNormalized(300.0 + blocks - 1)));
+    EXPECT_EQ(valuesFromBytes(s.data().data())[parameterCutoff], cutoffPlain(cutoffNormalized(300.0 + blocks - 1)));
 }
 
 // Side by side, the misses that happen are counted and processing goes on

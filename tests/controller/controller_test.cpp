@@ -14,6 +14,7 @@
 #include "memory_stream.h"
 #include "module.h"
 #include "module_paths.h"
+#include "state_values.h"
 #include "test_constants.h"
 #include "text.h"
 #include "vst3.h"
@@ -23,25 +24,17 @@ namespace {
 using testhost::MemoryStream;
 
 using published::cutoffId;
-using published::cutoffLogRatio;
 using published::inputCoeffId;
 using published::lowpassCoeffId;
-constexpr const ParamID (&ids)[3] = published::parameterIds;
+using statecodec::coeffNormalized;
+using statecodec::cutoffNormalized;
+constexpr const auto& ids = published::parameterIds;
 
-double cutoffNormalized(double hz) { return std::log(hz / 20.0) / cutoffLogRatio; }
-double coeffNormalized(double c) { return (c + 1.0) / 2.0; }
-
-std::vector<uint8_t> stateBytes(float a, float b, float c)
+// The state of the leading values; the rest are the defaults.
+template <class... Leading>
+std::vector<uint8_t> stateBytes(Leading... leading)
 {
-    std::vector<uint8_t> out(published::stateSize);
-    const float f[3] = {a, b, c};
-    for (int i = 0; i < 3; i++) {
-        uint32_t bits;
-        std::memcpy(&bits, &f[i], 4);
-        for (int k = 0; k < 4; k++)
-            out[4 * i + k] = (uint8_t)(bits >> (8 * k));
-    }
-    return out;
+    return statecodec::stateBytes(statecodec::Values(leading...));
 }
 
 class Controller : public testhost::ControllerTest {

@@ -8,11 +8,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "state_codec.h"
 #include "vst3.h"
 
 namespace {
 
-// A fixed-size memory stream: enough for the 12-byte state.
+// A fixed-size memory stream: enough for the state.
 struct MemoryStream {
     IBStream base;
     unsigned char bytes[256];
@@ -92,12 +93,17 @@ int fail(const char* what)
     return 1;
 }
 
-// A 12-byte state: cutoff 440 Hz, input coefficient 0.5, lowpass 0.5.
+// A state of cutoff 440 Hz, input coefficient 0.5, lowpass 0.5 and the
+// defaults of any other parameter.
 void writeSettings(MemoryStream* s)
 {
-    const float values[3] = {440.0f, 0.5f, 0.5f};
-    memcpy(s->bytes, values, sizeof values);
-    s->size = sizeof values;
+    float values[parameterCount];
+    statecodec::defaults(values);
+    values[parameterCutoff] = 440.0f;
+    values[parameterInputCoeff] = 0.5f;
+    values[parameterLowpassCoeff] = 0.5f;
+    statecodec::encode(values, s->bytes);
+    s->size = (int64)statecodec::size;
     s->position = 0;
 }
 

@@ -95,7 +95,8 @@ def run(command, **kw):
 
 
 def main():
-    processor, root, source, abi, cxx, cc, reference_session, reference_dir, reference_folder = sys.argv[1:10]
+    # includes: the session program's include folders, joined by ':'.
+    processor, root, source, includes, cxx, cc, reference_session, reference_dir, reference_folder = sys.argv[1:10]
     modules = sys.argv[10:]
     if processor not in PROCESSORS:
         sys.exit(f"unknown processor {processor}")
@@ -130,7 +131,7 @@ def main():
     # A compiler given with its options (clang's --target) comes as one word.
     cxx, cc = cxx.split(), cc.split()
     run(cxx + [f"--sysroot={root}", "-std=c++20", "-O1", "-fno-exceptions", "-fno-rtti", "-Wall", "-Wextra",
-               "-Werror", f"-I{abi}", "-c", source, "-o", obj])
+               "-Werror"] + [f"-I{d}" for d in includes.split(":")] + ["-c", source, "-o", obj])
     # The root's start files and libraries, named one by one: its libc.so
     # script points at the loader through an absolute link, which would
     # lead out of the root.

@@ -22,14 +22,14 @@ TEST_P(Params, FirstPointAtZeroBeforeAndLastPositivePointAfterTheBlock)
     ParameterChanges changes;
     changes.add(cutoffId, {{0, at0}, {10, at10}, {20, at20}});
     Values v = current();
-    v.cutoff = cutoffPlain(at0);
+    v[parameterCutoff] = cutoffPlain(at0);
     Reference during(rate, v);
     const auto x = noise(64, 5);
     EXPECT_TRUE(sameSamples(block(x, changes.changes()), during.run(x)));
-    EXPECT_EQ(savedValues().cutoff, cutoffPlain(at20));
+    EXPECT_EQ(savedValues()[parameterCutoff], cutoffPlain(at20));
 
     // The point at 20 holds from the next block, which starts from rest.
-    v.cutoff = cutoffPlain(at20);
+    v[parameterCutoff] = cutoffPlain(at20);
     Reference next(rate, v);
     EXPECT_TRUE(sameSamples(block(x), next.run(x)));
 }
@@ -39,7 +39,7 @@ TEST_P(Params, OnlyTheFirstOfTwoPointsAtZeroActs)
     ParameterChanges changes;
     changes.add(lowpassCoeffId, {{0, coeffNormalized(-0.5)}, {0, coeffNormalized(0.75)}});
     Values v = current();
-    v.lowpassCoeff = -0.5f;
+    v[parameterLowpassCoeff] = -0.5f;
     Reference during(rate, v);
     const auto x = noise(64, 6);
     EXPECT_TRUE(sameSamples(block(x, changes.changes()), during.run(x)));
@@ -54,7 +54,7 @@ TEST_P(Params, SinglePointInsideTheBlockActsAfterIt)
     const auto x = noise(64, 7);
     EXPECT_TRUE(sameSamples(block(x, changes.changes()), ref->run(x))) << "old value, no restart";
     Values v = current();
-    v.inputCoeff = -0.25f;
+    v[parameterInputCoeff] = -0.25f;
     EXPECT_EQ(savedValues(), v);
     Reference next(rate, v);
     EXPECT_TRUE(sameSamples(block(x), next.run(x))) << "the next block starts from rest";
@@ -99,12 +99,12 @@ TEST_P(Params, FaultyQueuesAreSkippedAndTheOthersApplied)
         Values before = savedValues();
         // A good queue on each side of the faulty one.
         ParameterChanges changes;
-        const float in = before.inputCoeff == 0.5f ? -0.5f : 0.5f;
-        const float lp = before.lowpassCoeff == 0.25f ? -0.25f : 0.25f;
+        const float in = before[parameterInputCoeff] == 0.5f ? -0.5f : 0.5f;
+        const float lp = before[parameterLowpassCoeff] == 0.25f ? -0.25f : 0.25f;
         changes.add(inputCoeffId, {{0, coeffNormalized(in)}});
         k.script(changes);
         changes.add(lowpassCoeffId, {{0, coeffNormalized(lp)}});
-        Values v = {before.cutoff, in, lp};
+        Values v = {before[parameterCutoff], in, lp};
         Reference during(rate, v);
         const auto x = noise(32, 8);
         EXPECT_TRUE(sameSamples(block(x, changes.changes()), during.run(x)));
@@ -122,7 +122,7 @@ TEST_P(Params, FailingGetPointOfTheLastPointSkipsOnlyTheAfterCall)
     auto& q = changes.add(cutoffId, {{0, cutoffNormalized(400.0)}, {9, cutoffNormalized(4000.0)}});
     q.failPoint = 1;
     block(noise(32), changes.changes());
-    EXPECT_EQ(savedValues().cutoff, cutoffPlain(cutoffNormalized(400.0)));
+    EXPECT_EQ(savedValues()[parameterCutoff], cutoffPlain(cutoffNormalized(400.0)));
 }
 
 TEST_P(Params, NoQueuesOrAQueueCountOfZeroApplyNothing)
@@ -156,7 +156,7 @@ TEST_P(Params, ValuesOutsideTheUnitRangeAreClamped)
         changes.add(k.id, {{0, k.normalized}});
         block(noise(16), changes.changes());
         Values v = savedValues();
-        const float got[3] = {v.cutoff, v.inputCoeff, v.lowpassCoeff};
+        const float got[3] = {v[parameterCutoff], v[parameterInputCoeff], v[parameterLowpassCoeff]};
         EXPECT_EQ(got[k.field], k.stored) << "id " << k.id << " normalized " << k.normalized;
     }
 }
@@ -172,11 +172,11 @@ TEST_P(Params, RepeatedValueActsAgainOnlyWhenNotExactIn32Bits)
     for (const auto& k : cases) {
         SCOPED_TRACE(k.normalized);
         Values v = savedValues();
-        v.cutoff = cutoffPlain(k.normalized);
+        v[parameterCutoff] = cutoffPlain(k.normalized);
         if (k.normalized == 0.5)
-            EXPECT_NEAR(v.cutoff, 632.4555f, 0.001f);
+            EXPECT_NEAR(v[parameterCutoff], 632.4555f, 0.001f);
         else
-            EXPECT_EQ(v.cutoff, 20.0f);
+            EXPECT_EQ(v[parameterCutoff], 20.0f);
         Reference from(rate, v);
         const auto x = noise(48, 11), y = noise(48, 12);
         for (int i = 0; i < 2; i++) {
@@ -211,8 +211,8 @@ TEST_P(Params, HeldLockDefersHostChangesUntilTheNextOwnedCall)
     const auto x = noise(32, 13);
     EXPECT_TRUE(sameSamples(block(x, changes.changes()), ref->run(x))) << "engine keeps the old values";
     EXPECT_EQ(__atomic_load_n(&r->syncLock, __ATOMIC_SEQ_CST), 1) << "still held by its owner";
-    Values v = {cutoffPlain(cutoffNormalized(250.0)), current().inputCoeff, -1.0f};
-    EXPECT_EQ((Values{r->stateValues[0], r->stateValues[1], r->stateValues[2]}), current());
+    Values v = {cutoffPlain(cutoffNormalized(250.0)), current()[parameterInputCoeff], -1.0f};
+    EXPECT_EQ(Values::of(r->stateValues), current());
     freeLock(c);
 
     Reference next(rate, v);

@@ -45,9 +45,9 @@ TEST_P(Process, InPlaceGivesTheSameOutputAsSeparateBuffers)
     auto otherProcessor = testhost::query<IAudioProcessor>(other.get(), iidIAudioProcessor);
     ASSERT_EQ(testhost::setUpProcessor(other.get(), host.context(), rate, 4096), kResultOk);
     testhost::ParameterChanges changes;
-    changes.add(cutoffId, {{0, cutoffNormalized(audible.cutoff)}});
-    changes.add(inputCoeffId, {{0, coeffNormalized(audible.inputCoeff)}});
-    changes.add(lowpassCoeffId, {{0, coeffNormalized(audible.lowpassCoeff)}});
+    changes.add(cutoffId, {{0, cutoffNormalized(audible[parameterCutoff])}});
+    changes.add(inputCoeffId, {{0, coeffNormalized(audible[parameterInputCoeff])}});
+    changes.add(lowpassCoeffId, {{0, coeffNormalized(audible[parameterLowpassCoeff])}});
     auto buffer = x;
     ASSERT_EQ(
         testhost::processBlock(otherProcessor.get(), buffer.data(), buffer.data(), 256, changes.changes()),
@@ -242,10 +242,10 @@ TEST_P(Process, EmptyBlockAppliesOffsetZeroPointsAndResets)
     ProcessData data{};
     data.inputParameterChanges = changes.changes();
     ASSERT_EQ(processor->vtbl->process(processor.get(), &data), kResultOk);
-    EXPECT_EQ(savedValues().cutoff, cutoffPlain(cutoffNormalized(500.0)));
+    EXPECT_EQ(savedValues()[parameterCutoff], cutoffPlain(cutoffNormalized(500.0)));
 
     Values v = applied(audible);
-    v.cutoff = cutoffPlain(cutoffNormalized(500.0));
+    v[parameterCutoff] = cutoffPlain(cutoffNormalized(500.0));
     Reference fresh(rate, v);
     const auto y = noise(64, 3);
     EXPECT_TRUE(sameSamples(block(y), fresh.run(y)));

@@ -16,68 +16,37 @@
 #include "module.h"
 #include "module_paths.h"
 #include "parameter_changes.h"
+#include "parameter_list.h"
 #include "plugin.h"
 #include "process_block.h"
 #include "processor.h"
+#include "state_values.h"
 #include "test_constants.h"
 #include "vst3.h"
 
 namespace proctest {
 
 using published::cutoffId;
-using published::cutoffLogRatio;
 using published::inputCoeffId;
 using published::lowpassCoeffId;
 
-inline double cutoffNormalized(double hz) { return std::log(hz / 20.0) / cutoffLogRatio; }
-inline double coeffNormalized(double c) { return (c + 1.0) / 2.0; }
-inline float cutoffPlain(double normalized) { return (float)(20.0 * std::exp(normalized * cutoffLogRatio)); }
+using statecodec::coeffNormalized;
+using statecodec::cutoffNormalized;
+using statecodec::cutoffPlain;
+using statecodec::normalizedOf;
+using statecodec::plainOf;
+using statecodec::stateBits;
+using statecodec::stateBytes;
+using statecodec::Values;
+using statecodec::valuesFromBytes;
 
-struct Values {
-    float cutoff, inputCoeff, lowpassCoeff;
-    bool operator==(const Values&) const = default;
-};
-inline constexpr Values defaults = {1000.0f, 1.0f, 0.0f};
+inline const Values defaults;
 // The values the processor stores for queue points that aim at v.
 inline Values applied(Values v)
 {
-    return {cutoffPlain(cutoffNormalized(v.cutoff)), (float)(-1.0 + 2.0 * coeffNormalized(v.inputCoeff)),
-            (float)(-1.0 + 2.0 * coeffNormalized(v.lowpassCoeff))};
-}
-inline void PrintTo(const Values& v, std::ostream* os)
-{
-    *os << "(" << v.cutoff << ", " << v.inputCoeff << ", " << v.lowpassCoeff << ")";
-}
-
-// The 12 state bytes: three little-endian floats.
-inline std::vector<uint8_t> stateBytes(Values v)
-{
-    std::vector<uint8_t> out(published::stateSize);
-    const float f[3] = {v.cutoff, v.inputCoeff, v.lowpassCoeff};
-    for (int i = 0; i < 3; i++) {
-        uint32_t bits;
-        std::memcpy(&bits, &f[i], 4);
-        for (int b = 0; b < 4; b++)
-            out[4 * i + b] = (uint8_t)(bits >> (8 * b));
-    }
-    return out;
-}
-inline std::vector<uint8_t> stateBits(uint32_t a, uint32_t b, uint32_t c)
-{
-    Values v;
-    std::memcpy(&v.cutoff, &a, 4);
-    std::memcpy(&v.inputCoeff, &b, 4);
-    std::memcpy(&v.lowpassCoeff, &c, 4);
-    return stateBytes(v);
-}
-inline Values valuesFromBytes(const uint8_t* p)
-{
-    float f[3];
-    for (int i = 0; i < 3; i++) {
-        uint32_t bits = p[4 * i] | p[4 * i + 1] << 8 | p[4 * i + 2] << 16 | (uint32_t)p[4 * i + 3] << 24;
-        std::memcpy(&f[i], &bits, 4);
-    }
-    return {f[0], f[1], f[2]};
+    for (int i = 0; i < parameterCount; ++i)
+        v[i] = plainOf(i, normalizedOf(i, v[i]));
+    return v;
 }
 
 // Deterministic noise in [-1, 1).
@@ -113,11 +82,10 @@ struct Reference {
         plugin_reset(&p);
     }
     // Raises the engine's change flag, as an applied parameter does.
-    void set(Values v)
+    void set(const Values& v)
     {
-        plugin_set_parameter(&p, parameterCutoff, v.cutoff);
-        plugin_set_parameter(&p, parameterInputCoeff, v.inputCoeff);
-        plugin_set_parameter(&p, parameterLowpassCoeff, v.lowpassCoeff);
+        for (int i = 0; i < parameterCount; ++i)
+            plugin_set_parameter(&p, (uint64_t)i, v[i]);
     }
     std::vector<float> run(const std::vector<float>& in)
     {
@@ -182,8 +150,12 @@ protected:
         testhost::MemoryStream s;
         EXPECT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultOk);
         EXPECT_EQ(s.data().size(), published::stateSize);
-        if (s.data().size() < published::stateSize)
-            return {NAN, NAN, NAN};
+        if (s.data().size() < published::stateSize) {
+            Values none;
+            for (float& x : none.value)
+                x = NAN;
+            return none;
+        }
         return valuesFromBytes(s.data().data());
     }
     std::vector<float> block(const std::vector<float>& in, IParameterChanges* changes = nullptr)
@@ -193,13 +165,12 @@ protected:
         EXPECT_EQ(r, kResultOk);
         return out;
     }
-    // A block whose queues set all three values at offset 0.
-    std::vector<float> blockWith(const std::vector<float>& in, Values v)
+    // A block whose queues set every value at offset 0.
+    std::vector<float> blockWith(const std::vector<float>& in, const Values& v)
     {
         testhost::ParameterChanges changes;
-        changes.add(cutoffId, {{0, cutoffNormalized(v.cutoff)}});
-        changes.add(inputCoeffId, {{0, coeffNormalized(v.inputCoeff)}});
-        changes.add(lowpassCoeffId, {{0, coeffNormalized(v.lowpassCoeff)}});
+        for (int i = 0; i < parameterCount; ++i)
+            changes.add(parameterList[i].id, {{0, normalizedOf(i, v[i])}});
         return block(in, changes.changes());
     }
 
@@ -210,7 +181,7 @@ protected:
 };
 
 // Values whose lowpass part makes the filter state show in the output.
-inline constexpr Values audible = {2000.0f, 0.5f, 1.0f};
+inline const Values audible = {2000.0f, 0.5f, 1.0f};
 
 // Active, with the audible values applied and one block run, so that the
 // filter carries state; ref has followed the same signal.

@@ -199,7 +199,7 @@ TEST_P(StateBetweenBlocks, LoadedValuesReachTheEngineAndQueuesOfThatBlockWin)
     testhost::ParameterChanges changes;
     changes.add(cutoffId, {{0, cutoffNormalized(150.0)}});
     Values v = loaded;
-    v.cutoff = cutoffPlain(cutoffNormalized(150.0));
+    v[parameterCutoff] = cutoffPlain(cutoffNormalized(150.0));
     Reference during(rate, v);
     const auto x = noise(64, 4);
     EXPECT_TRUE(sameSamples(block(x, changes.changes()), during.run(x)));
@@ -240,7 +240,7 @@ TEST_P(StateBetweenBlocks, LoadDuringAStreamReachesTheNextBlockThatGetsTheLock)
         for (int b = 0; b < 6; b++) {
             testhost::ParameterChanges changes;
             if (k.stream == automated) {
-                inUse.cutoff = cutoffPlain(cutoffNormalized(b % 2 ? 700.0 : 1400.0));
+                inUse[parameterCutoff] = cutoffPlain(cutoffNormalized(b % 2 ? 700.0 : 1400.0));
                 changes.add(cutoffId, {{0, cutoffNormalized(b % 2 ? 700.0 : 1400.0)}});
             }
             block(noise(32, seed++), changes.changes());
@@ -268,7 +268,7 @@ TEST_P(StateBetweenBlocks, LoadDuringAStreamReachesTheNextBlockThatGetsTheLock)
         testhost::ParameterChanges changes;
         if (k.pointAfter) {
             changes.add(lowpassCoeffId, {{9, coeffNormalized(-1.0)}});
-            after.lowpassCoeff = -1.0f;
+            after[parameterLowpassCoeff] = -1.0f;
         }
         const auto x = noise(32, seed++);
         EXPECT_TRUE(sameSamples(block(x, changes.changes()), restarted.run(x)))
@@ -299,7 +299,7 @@ TEST_P(StateBetweenBlocks, HostChangesDuringAHeldLockSurviveAReconciliation)
     freeLock(c);
     block(noise(16));
     Values v = applied(audible);
-    v.inputCoeff = 0.0f;
+    v[parameterInputCoeff] = 0.0f;
     EXPECT_EQ(savedValues(), v);
 }
 
@@ -316,7 +316,7 @@ TEST_P(StateBetweenBlocks, SaveAfterAMissedLockHandsTheHostsValueOn)
     EXPECT_EQ(savedValues(), applied(audible));
     block(noise(16));
     Values v = applied(audible);
-    v.lowpassCoeff = -0.5f;
+    v[parameterLowpassCoeff] = -0.5f;
     EXPECT_EQ(savedValues(), v);
 }
 

@@ -1,13 +1,19 @@
-// What a host reads from the plug-in, written out once for every suite and
-// independently of the plug-in's own tables, so that a wrong constant
-// there shows up here. Only the version is not repeated: it is the
-// project's, set once in the top-level CMakeLists.txt.
+// What a host reads from the plug-in, written out once for every suite.
+// The factory's texts are written independently of the plug-in's own, so
+// that a wrong constant there shows up here. The parameters and the state
+// follow from the parameter list (params/list/parameter_list.h), whose
+// host-visible values and bytes tests/params pins as hosts have always
+// seen them; the version is the project's, set once in the top-level
+// CMakeLists.txt.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "parameter_list.h"
 #include "product_version.h"
+#include "state_codec.h"
 #include "target_platform.h"
 #include "vst3.h"
 
@@ -22,23 +28,36 @@ inline constexpr const char* processorCategory = "Audio Module Class";
 inline constexpr const char* controllerCategory = "Component Controller Class";
 inline constexpr const char* subCategories = "Fx|Filter";
 
-// The three parameters, in the order the controller lists them.
-inline constexpr int32 parameterCount = 3;
-inline constexpr ParamID cutoffId = 0x6A566FCD;
-inline constexpr ParamID inputCoeffId = 0x00691A45;
-inline constexpr ParamID lowpassCoeffId = 0x006C1B04;
-inline constexpr ParamID parameterIds[parameterCount] = {cutoffId, inputCoeffId, lowpassCoeffId};
-inline constexpr const char* parameterTitles[parameterCount] = {"Cutoff", "Input coefficient",
-                                                                "Lowpass coefficient"};
+// The parameters, in the order the controller lists them.
+inline constexpr int32 parameterCount = ::parameterCount;
+inline constexpr ParamID cutoffId = parameterList[parameterCutoff].id;
+inline constexpr ParamID inputCoeffId = parameterList[parameterInputCoeff].id;
+inline constexpr ParamID lowpassCoeffId = parameterList[parameterLowpassCoeff].id;
+inline constexpr std::array<ParamID, ::parameterCount> parameterIds = [] {
+    std::array<ParamID, ::parameterCount> ids{};
+    for (int i = 0; i < ::parameterCount; ++i)
+        ids[i] = parameterList[i].id;
+    return ids;
+}();
+inline constexpr std::array<const char*, ::parameterCount> parameterTitles = [] {
+    std::array<const char*, ::parameterCount> titles{};
+    for (int i = 0; i < ::parameterCount; ++i)
+        titles[i] = parameterList[i].title;
+    return titles;
+}();
 // The cutoff's 0..1 maps to 20 Hz .. 20 kHz exponentially: 20 * exp(x * ln(1000)).
 inline constexpr double cutoffLogRatio = 6.907755278982137;            // ln(20000 / 20)
 inline constexpr double cutoffDefaultNormalized = 0.5663233347786729;  // 1000 Hz
 
-// The state: three little-endian floats, cutoff, input and lowpass
-// coefficient; these bytes are the defaults 1000, 1 and 0.
-inline constexpr size_t stateSize = 12;
-inline const std::vector<uint8_t> defaultState = {0x00, 0x00, 0x7A, 0x44, 0x00, 0x00,
-                                                  0x80, 0x3F, 0x00, 0x00, 0x00, 0x00};
+// The state (state_codec.h) and its bytes for the defaults.
+inline constexpr size_t stateSize = statecodec::size;
+inline const std::vector<uint8_t> defaultState = [] {
+    float values[::parameterCount];
+    statecodec::defaults(values);
+    std::vector<uint8_t> bytes(stateSize);
+    statecodec::encode(values, bytes.data());
+    return bytes;
+}();
 
 // Each edition's identity. Class identifiers as four words, laid out in
 // the target system's byte order by classId().

@@ -1,0 +1,44 @@
+// The processor's state as every test writes and reads it: one
+// little-endian 32-bit float per parameter, the plain values in the order
+// of the parameter list, nothing else. Only C headers, so that the session
+// program built for an older system uses it too.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "parameter_list.h"
+
+namespace statecodec {
+
+inline constexpr size_t size = 4 * parameterCount;
+
+inline void encode(const float (&values)[parameterCount], uint8_t* bytes)
+{
+    for (int i = 0; i < parameterCount; ++i) {
+        uint32_t bits;
+        memcpy(&bits, &values[i], 4);
+        for (int b = 0; b < 4; ++b)
+            bytes[4 * i + b] = (uint8_t)(bits >> (8 * b));
+    }
+}
+
+// Reads size bytes.
+inline void decode(const uint8_t* bytes, float (&values)[parameterCount])
+{
+    for (int i = 0; i < parameterCount; ++i) {
+        const uint8_t* p = bytes + 4 * i;
+        const uint32_t bits = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+        memcpy(&values[i], &bits, 4);
+    }
+}
+
+// The list's defaults, as the engine holds them.
+inline void defaults(float (&values)[parameterCount])
+{
+    for (int i = 0; i < parameterCount; ++i)
+        values[i] = (float)parameterList[i].defaultPlain;
+}
+
+}  // namespace statecodec

@@ -292,7 +292,7 @@ int main(int argc, char** argv)
     }
     argc = kept;
     if (modules.empty())
-        modules.push_back({"fx", testhost::fxModule.path});
+        modules.push_back({testhost::fxModule.edition, testhost::fxModule.path});
 
     benchmark::RegisterBenchmark("bound", boundChain)->Arg(4096);
     std::vector<std::string> labels;

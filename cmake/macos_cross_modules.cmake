@@ -21,7 +21,7 @@ set(IIR1_MACOS_ARCHITECTURES x86_64 arm64)
 # Each architecture's build makes these Mach-O files, at the same places
 # under its own folder; the universal ones lie there under IIR1_MACOS_BUILD_DIR.
 set(macho_files)
-foreach(edition fx fxpp)
+foreach(edition ${IIR1_EDITIONS})
   set(name kx_example_${edition}_iir1)
   list(APPEND macho_files bundles/${name}.vst3/Contents/MacOS/${name})
 endforeach()
@@ -87,7 +87,7 @@ add_dependencies(macos_modules ${arch_builds})
 set(IIR1_VST3_INSTALL_DIR "Library/Audio/Plug-Ins/VST3" CACHE STRING
     "Folder that receives the .vst3 bundles: relative to the prefix, or absolute")
 include(${CMAKE_CURRENT_LIST_DIR}/module_info.cmake)
-foreach(edition fx fxpp)
+foreach(edition ${IIR1_EDITIONS})
   set(name kx_example_${edition}_iir1)
   set(bundle ${IIR1_MACOS_BUILD_DIR}/bundles/${name}.vst3)
   iir1_macos_bundle_files(${name} ${bundle}/Contents ARCHITECTURES ${IIR1_MACOS_ARCHITECTURES})

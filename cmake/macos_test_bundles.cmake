@@ -22,7 +22,7 @@ target_compile_definitions(iir1_lock_probe PRIVATE IIR1_LOCK_PROBE)
 target_link_libraries(iir1_lock_probe PRIVATE engine params)
 iir1_module_code(iir1_lock_probe)
 set(probe_exports ${CMAKE_CURRENT_BINARY_DIR}/lock_probe.exp)
-file(READ ${PROJECT_SOURCE_DIR}/packaging/macos/fx.exp fx_exports)
+file(READ ${IIR1_GENERATED_DIR}/editions/fx/exports.exp fx_exports)
 file(WRITE ${probe_exports} "${fx_exports}_iir1LockProbeMisses\n")
 set_target_properties(iir1_lock_probe PROPERTIES
   PREFIX "" SUFFIX "" LINKER_LANGUAGE C LINK_DEPENDS ${probe_exports}
@@ -54,8 +54,9 @@ set_target_properties(entry_probe_mac PROPERTIES PREFIX "" SUFFIX "" LINKER_LANG
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probes/entry_probe_mac.vst3/Contents/MacOS)
 target_link_options(entry_probe_mac PRIVATE -Wl,-undefined,error)
 
-get_target_property(creation_sources kx_example_fxpp_iir1 SOURCES)
-get_target_property(creation_includes kx_example_fxpp_iir1 INCLUDE_DIRECTORIES)
+list(GET IIR1_EDITIONS -1 creation_edition)
+get_target_property(creation_sources kx_example_${creation_edition}_iir1 SOURCES)
+get_target_property(creation_includes kx_example_${creation_edition}_iir1 INCLUDE_DIRECTORIES)
 add_library(creation_probe_code OBJECT ${creation_sources})
 target_include_directories(creation_probe_code PRIVATE ${creation_includes}
   $<TARGET_PROPERTY:engine,INTERFACE_INCLUDE_DIRECTORIES> $<TARGET_PROPERTY:params,INTERFACE_INCLUDE_DIRECTORIES>)

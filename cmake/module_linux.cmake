@@ -1,7 +1,7 @@
 # Linux: NAME.vst3/Contents/<processor>-linux/NAME.so (x86_64-linux or
 # aarch64-linux, the folder hosts pick by `uname -m`), with
 # Contents/Resources. Both processors' builds may fill the same bundle.
-# The export list comes from packaging/linux/<edition>.map; the module
+# The export list is the edition's (cmake/editions.cmake); the module
 # needs nothing at run time but libc, libm and libdl, of glibc 2.17 or later.
 
 # Where `cmake --install` puts the bundles: relative to the prefix, or absolute.
@@ -13,7 +13,7 @@ function(iir1_platform_module name edition)
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/vst3/entry/entry_posix.cpp
                                  ${PROJECT_SOURCE_DIR}/vst3/entry/x_asprintf.cpp)
   set(bundle ${CMAKE_BINARY_DIR}/bundles/${name}.vst3)
-  set(map ${PROJECT_SOURCE_DIR}/packaging/linux/${edition}.map)
+  set(map ${IIR1_GENERATED_DIR}/editions/${edition}/exports.map)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/${IIR1_LINUX_BUNDLE_FOLDER}

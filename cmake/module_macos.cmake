@@ -1,7 +1,7 @@
 # macOS: the bundle NAME.vst3 with Contents/MacOS/NAME (the executable),
 # Contents/Info.plist, Contents/PkgInfo and Contents/Resources. The entry
 # code is the POSIX one under the names bundleEntry/bundleExit; the
-# export list comes from packaging/macos/<edition>.exp.
+# export list is the edition's (cmake/editions.cmake).
 
 set(IIR1_VST3_INSTALL_DIR "Library/Audio/Plug-Ins/VST3" CACHE STRING
     "Folder that receives the .vst3 bundles: relative to the prefix, or absolute")
@@ -12,7 +12,7 @@ function(iir1_platform_module name edition)
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/vst3/entry/entry_posix.cpp
                                  ${PROJECT_SOURCE_DIR}/vst3/entry/x_asprintf.cpp)
   set(bundle ${CMAKE_BINARY_DIR}/bundles/${name}.vst3)
-  set(exports ${PROJECT_SOURCE_DIR}/packaging/macos/${edition}.exp)
+  set(exports ${IIR1_GENERATED_DIR}/editions/${edition}/exports.exp)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/MacOS

@@ -4,18 +4,20 @@
 #
 # A set names the platform whose expectations apply (linux, windows or
 # macos: byte order of identifiers, values of result codes), the test
-# host library that loads its files, and the two editions' module files
-# and bundle folders. A suite reads them through tests/support
+# host library that loads its files, and each edition's module file and
+# bundle folder. A suite reads them through tests/support
 # (module_paths.h, target_platform.h).
 
 # iir1_add_module_set(<set> PLATFORM <linux|windows|macos> HOST <library>
-#                     FX <file> FX_BUNDLE <folder> FXPP <file> FXPP_BUNDLE <folder>
+#                     MODULES <file>... BUNDLES <folder>...
 #                     [TEST_PREFIX <prefix>] [DEPENDS <targets>...])
+# MODULES and BUNDLES have one entry per edition, in the order of
+# IIR1_EDITIONS (editions/editions.json).
 # Paths may be generator expressions. The first set added is the native
 # one; the suites of any other set are named <suite>_<set>, and their
 # tests get TEST_PREFIX (default "<set>.") so that the names stay apart.
 function(iir1_add_module_set set)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PLATFORM;HOST;FX;FX_BUNDLE;FXPP;FXPP_BUNDLE;TEST_PREFIX" "DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PLATFORM;HOST;TEST_PREFIX" "MODULES;BUNDLES;DEPENDS")
   if(NOT arg_PLATFORM MATCHES "^(linux|windows|macos)$")
     message(FATAL_ERROR "module set ${set}: PLATFORM must be linux, windows or macos")
   endif()
@@ -23,11 +25,29 @@ function(iir1_add_module_set set)
   add_library(${target} INTERFACE)
   target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/tests/support)
   string(TOUPPER ${arg_PLATFORM} platform)
+  list(LENGTH IIR1_EDITIONS editions)
+  list(LENGTH arg_MODULES modules)
+  list(LENGTH arg_BUNDLES bundles)
+  if(NOT modules EQUAL editions OR NOT bundles EQUAL editions)
+    message(FATAL_ERROR "module set ${set}: one module file and one bundle per edition (${IIR1_EDITIONS})")
+  endif()
+  # The set's files, one row per edition, in a header of its own.
+  set(rows "")
+  foreach(name file bundle IN ZIP_LISTS IIR1_EDITIONS arg_MODULES arg_BUNDLES)
+    string(APPEND rows "    {\"${name}\", \"${file}\", \"${bundle}\"},\n")
+  endforeach()
+  set(header_dir ${CMAKE_BINARY_DIR}/module_sets/${set})
+  file(GENERATE OUTPUT ${header_dir}/module_files.h CONTENT
+"// The module files of the set ${set}, one per edition in the order of
+// editions/editions.json; written by cmake/module_suites.cmake.
+#pragma once
+
+inline constexpr ModuleFile moduleFiles[] = {
+${rows}};
+")
+  target_include_directories(${target} INTERFACE ${header_dir} ${IIR1_GENERATED_DIR})
   target_compile_definitions(${target} INTERFACE
-    IIR1_TARGET_${platform}
-    IIR1_FX_MODULE="${arg_FX}" IIR1_FX_BUNDLE="${arg_FX_BUNDLE}"
-    IIR1_FXPP_MODULE="${arg_FXPP}" IIR1_FXPP_BUNDLE="${arg_FXPP_BUNDLE}"
-    IIR1_LINUX_BUNDLE_FOLDER="${IIR1_LINUX_BUNDLE_FOLDER}")
+    IIR1_TARGET_${platform} IIR1_LINUX_BUNDLE_FOLDER="${IIR1_LINUX_BUNDLE_FOLDER}")
   # product_version: the version the factory must report is the project's.
   target_link_libraries(${target} INTERFACE ${arg_HOST} product_version parameter_list)
   if(arg_DEPENDS)
@@ -51,7 +71,7 @@ function(iir1_add_module_set set)
   set_property(GLOBAL PROPERTY IIR1_MODULE_SET_${set}_SUFFIX "${suffix}")
 endfunction()
 
-# iir1_add_native_module_set(): the set "native" of this build's own two
+# iir1_add_native_module_set(): the set "native" of this build's own
 # modules (with IIR1_MACOS_CROSS, the cross-built Mach-O bundles), loaded
 # by the test host; made by whichever part of the build asks first.
 function(iir1_add_native_module_set)
@@ -65,12 +85,17 @@ function(iir1_add_native_module_set)
   else()
     set(platform linux)
   endif()
+  set(files)
+  set(bundles)
+  set(targets)
+  foreach(edition ${IIR1_EDITIONS})
+    set(name kx_example_${edition}_iir1)
+    list(APPEND files $<TARGET_FILE:${name}>)
+    list(APPEND bundles $<TARGET_PROPERTY:${name},IIR1_BUNDLE_DIR>)
+    list(APPEND targets ${name})
+  endforeach()
   iir1_add_module_set(native PLATFORM ${platform} HOST testhost
-    FX $<TARGET_FILE:kx_example_fx_iir1>
-    FX_BUNDLE $<TARGET_PROPERTY:kx_example_fx_iir1,IIR1_BUNDLE_DIR>
-    FXPP $<TARGET_FILE:kx_example_fxpp_iir1>
-    FXPP_BUNDLE $<TARGET_PROPERTY:kx_example_fxpp_iir1,IIR1_BUNDLE_DIR>
-    DEPENDS kx_example_fx_iir1 kx_example_fxpp_iir1)
+    MODULES ${files} BUNDLES ${bundles} DEPENDS ${targets})
 endfunction()
 
 # iir1_module_suite(<name> SOURCES <files>... [LIBRARIES <libraries>...]

@@ -22,7 +22,7 @@ function(iir1_add_module edition)
   endif()
   target_include_directories(${name} PRIVATE
     ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/vst3 ${PROJECT_SOURCE_DIR}/vst3/entry
-    ${PROJECT_SOURCE_DIR}/editions/${edition} ${IIR1_GENERATED_DIR})
+    ${IIR1_GENERATED_DIR}/editions/${edition} ${IIR1_GENERATED_DIR})
   target_link_libraries(${name} PRIVATE engine params)
   iir1_module_code(${name})
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE C)

@@ -21,12 +21,12 @@ void fail(const char* what, const char* file, int line)
 
 namespace {
 // Loaded for the whole run: the fuzzer keeps counting the modules' coverage.
-testhost::Module* modules[2] = {};
+testhost::Module* modules[testhost::editionCount] = {};
 }  // namespace
 
 void loadModules()
 {
-    for (int e = 0; e < 2; e++) {
+    for (size_t e = 0; e < testhost::editionCount; e++) {
         modules[e] = new testhost::Module(testhost::moduleFiles[e].path);
         if (!modules[e]->loaded() || !modules[e]->entered()) {
             std::fprintf(stderr, "cannot load %s: %s\n", testhost::moduleFiles[e].path,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "module.h"
+#include "module_paths.h"
 #include "vst3.h"
 
 namespace fuzzhost {
@@ -20,12 +21,16 @@ namespace fuzzhost {
             ::fuzzhost::fail(#cond, __FILE__, __LINE__); \
     } while (0)
 
-// Both editions' modules, loaded and entered before the first input, so
-// that the fuzzer sees their coverage from the start; then 0 fx, 1 fxpp.
+// Every edition's module, loaded and entered before the first input, so
+// that the fuzzer sees their coverage from the start; then by its place in
+// testhost::moduleFiles.
 void loadModules();
 const testhost::Module& module(int edition);
 // An edition chosen by the input.
-inline const testhost::Module& anyModule(FuzzedDataProvider& in) { return module(in.ConsumeBool() ? 1 : 0); }
+inline const testhost::Module& anyModule(FuzzedDataProvider& in)
+{
+    return module(in.ConsumeIntegralInRange<int>(0, (int)testhost::editionCount - 1));
+}
 
 // One of the parameters' ids (published::parameterIds) most of the time, any
 // 32-bit id otherwise.

@@ -6,8 +6,9 @@
 // Writes the text of a plain value into a String128, always terminated.
 void parameterValueToText(double plain, TChar* string);
 
-// Parses a decimal number as far as it goes. Exported from the fxpp
-// module on Linux and macOS; hidden everywhere else.
+// Parses a decimal number as far as it goes. Exported from the Linux and
+// macOS modules of the editions that list it among their extra exports
+// (editions/editions.json); hidden everywhere else.
 extern "C" void TCharToD(const TChar* text, double* out);
 
 // Cores of the controller's two text operations.

@@ -93,14 +93,15 @@ if [ "$demo" -eq 1 ]; then
 fi
 
 echo "Installed:"
-for edition in fx fxpp; do
+# The editions, as the configure read them from editions/editions.json.
+while read -r edition; do
   so="$target/kx_example_${edition}_iir1.vst3/Contents/$(uname -m)-linux/kx_example_${edition}_iir1.so"
   if [ ! -f "$so" ]; then
     echo "missing after install: $so" >&2
     exit 1
   fi
   echo "  $target/kx_example_${edition}_iir1.vst3"
-done
+done <"$build/generated/editions.txt"
 echo "Presets (the folders hosts read):"
 for folder in "$presets"/*/*/; do
   [ -d "$folder" ] || { echo "missing after install: the presets in $presets" >&2; exit 1; }

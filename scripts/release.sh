@@ -82,7 +82,8 @@ stage() {
   local dir="$work/stage/$1"
   rm -rf "$dir"
   mkdir -p "$dir"
-  cp -R "$2"/kx_example_fx_iir1.vst3 "$2"/kx_example_fxpp_iir1.vst3 "$dir"/
+  # Every edition's bundle: the install folder holds nothing else.
+  cp -R "$2"/*.vst3 "$dir"/
   cp README.md "$dir"/
   # The installer keeps the files' times: the commit's.
   find "$dir" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +

@@ -14,14 +14,14 @@ LUA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lua")
 SESSION = "S"
 
 
-def _parse_params(output):
+def _parse_params(output, count):
     values = {}
     for line in output.splitlines():
         words = line.split()
         if len(words) == 3 and words[0] == "PARAM":
             values[int(words[1])] = float(words[2])
-    if sorted(values) != [0, 1, 2]:
-        raise StepFailed("Ardour did not report the three parameter values:\n" + output[-2000:])
+    if sorted(values) != list(range(count)):
+        raise StepFailed("Ardour did not report the %d parameter values:\n%s" % (count, output[-2000:]))
     return values
 
 
@@ -75,7 +75,7 @@ def render(box, built_folder, tag, rate, plugin_name, settings, preset, length, 
                   preset, length, plugin_name,
                   *["%d=%r" % kv for kv in sorted(settings.items())],
                   *(["preset=" + plugin_preset] if plugin_preset else []), marker="RENDER_OK")
-    return (folder, _parse_block(out), _parse_params(out),
+    return (folder, _parse_block(out), _parse_params(out, box.tools.codec.count),
             [(name, read_export(os.path.join(out_dir, name + ".wav"), rate))
              for name in ("out", "out-reactivated")])
 
@@ -87,12 +87,12 @@ def reopen(box, saved_folder, tag, rate, chunk_only, preset, length):
     folder = box.path(tag, SESSION)
     shutil.copytree(saved_folder, folder)
     if chunk_only:
-        if vst3_chunk.remove_stored_values(session_file(folder)) < 3:
+        if vst3_chunk.remove_stored_values(session_file(folder)) < box.tools.codec.count:
             raise StepFailed("%s: the saved session held no per-parameter values to remove" % tag)
         if vst3_chunk.stored_values(session_file(folder)):
             raise StepFailed("%s: per-parameter values left after removing them" % tag)
     out_dir = box.path(tag, "export")
     out = box.lua(tag, os.path.join(LUA, "reopen.lua"), folder, SESSION, out_dir, "out",
                   preset, length, marker="REOPEN_OK")
-    return (_parse_params(out), vst3_chunk.read_chunk(session_file(folder)),
+    return (_parse_params(out, box.tools.codec.count), vst3_chunk.read_chunk(session_file(folder)),
             [("out", read_export(os.path.join(out_dir, "out.wav"), rate))])

@@ -52,7 +52,8 @@ class Sandbox:
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "JACK_DEFAULT_SERVER", "PULSE_SERVER",
                             "LD_PRELOAD", "ARDOUR_CONFIG_PATH", "ARDOUR_DATA_PATH")}
         env.update(HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_CACHE_HOME=self.cache,
-                   VST3_PATH=self.vst3, LC_ALL="C")
+                   VST3_PATH=self.vst3, LC_ALL="C",
+                   IIR1_PARAMETER_COUNT=str(tools.codec.count))
         self.env = env
 
     def path(self, *parts):

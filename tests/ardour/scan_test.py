@@ -5,7 +5,6 @@ controller) are those the processor saves."""
 
 import math
 import os
-import struct
 
 import edition_identity
 import scanner
@@ -14,8 +13,6 @@ import vst3_chunk
 from sandbox import StepFailed, run_test
 
 LUA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lua")
-# Cutoff 1000 Hz, input coefficient 1, lowpass coefficient 0: the processor's saved defaults.
-DEFAULT_STATE = bytes.fromhex("00007a44" "0000803f" "00000000")
 
 
 def loaded_side_by_side(box, names):
@@ -35,16 +32,16 @@ def loaded_side_by_side(box, names):
     return plugins, shown, vst3_chunk.read_chunks(os.path.join(folder, "S.ardour"))
 
 
-def check_defaults(uid, shown, chunk):
+def check_defaults(codec, uid, shown, chunk):
     """Ardour never sends the controller's defaults to the processor, so the two must agree."""
     comp = chunk.get("Comp", b"")
     problems = []
-    if comp != DEFAULT_STATE:
+    if comp != codec.default_state():
         problems.append("%s: untouched processor saves %s, expected %s"
-                        % (uid, comp.hex(), DEFAULT_STATE.hex()))
+                        % (uid, comp.hex(), codec.default_state().hex()))
     # Ardour keeps normalized values as float32: what it shows lies within that step of the
     # controller's value (1000 Hz shows as 1000.00006).
-    saved = struct.unpack("<3f", comp) if len(comp) == 12 else ()
+    saved = codec.decode(comp) or ()
     if len(saved) != len(shown) or not all(math.isclose(a, b, rel_tol=1e-6, abs_tol=1e-7)
                                            for a, b in zip(shown, saved)):
         problems.append("%s: Ardour shows %r from the controller, the processor saves %r"
@@ -54,14 +51,13 @@ def check_defaults(uid, shown, chunk):
 
 def main():
     p = tools.parser(__doc__)
-    p.add_argument("--edition", nargs=3, action="append", required=True,
-                   metavar=("NAME", "BUNDLE", "IDENTITY_HEADER"))
+    p.add_argument("--edition", nargs=2, action="append", required=True, metavar=("NAME", "BUNDLE"))
     args = p.parse_args()
 
     def body(box):
         problems, identities = [], []
-        for name, bundle, header in args.edition:
-            identity = edition_identity.read_identity(header)
+        for name, bundle in args.edition:
+            identity = edition_identity.read_identity(args.editions, name)
             identities.append(identity)
             entries = scanner.scan(box, box.add_bundle(bundle))
             problems += ["%s: %s" % (name, p) for p in scanner.check_entry(entries, identity)]
@@ -81,7 +77,7 @@ def main():
             raise StepFailed("the session saved chunks for %r, expected %r"
                              % ([uid for uid, _ in chunks], uids))
         for (uid, chunk), values in zip(chunks, shown):
-            problems += check_defaults(uid, values, chunk)
+            problems += check_defaults(box.tools.codec, uid, values, chunk)
         if problems:
             raise StepFailed("\n".join(problems))
 

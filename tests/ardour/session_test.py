@@ -1,5 +1,5 @@
 """One edition at one sample rate in a headless Ardour session: the plug-in on a mono track,
-three non-default parameter values, a known signal exported as float WAV and compared bit for
+non-default parameter values, a known signal exported as float WAV and compared bit for
 bit with the project's reference renderer; then the session saved, reopened in a new process,
 and reopened again with only the plug-in's own state to restore the values."""
 
@@ -17,8 +17,9 @@ import vst3_chunk
 from reference import render_reference
 from sandbox import StepFailed, require_binary, run_test
 
-# Plain values by parameter index: cutoff in Hz, input coefficient, lowpass coefficient. None
-# is a default (1000, 1, 0), so a state that is lost cannot pass for one that came back.
+# Plain values by parameter index: cutoff in Hz, input coefficient, lowpass coefficient; any
+# other parameter keeps its default. None of these is a default (1000, 1, 0), so a state that
+# is lost cannot pass for one that came back.
 SETTINGS = {0: 2500.0, 1: 0.3, 2: -0.6}
 ODD_BLOCK = 173
 # Under heavy load Ardour has, rarely, exported a reopened session 16 samples late, every
@@ -83,25 +84,27 @@ def export_step(step, expected, what):
     return results, problems
 
 
-def check_state_bytes(comp, what):
-    """The processor's part of the chunk: three little-endian float32 plain values."""
-    if len(comp) != 12:
-        return ["%s: processor state of %d bytes, expected 12" % (what, len(comp))]
-    values = struct.unpack("<3f", comp)
+def check_state_bytes(codec, comp, what):
+    """The processor's part of the chunk: the plain values, one float32 per parameter."""
+    values = codec.decode(comp)
+    if values is None:
+        return ["%s: processor state of %d bytes, expected %d" % (what, len(comp), codec.size)]
+    want = codec.with_defaults(SETTINGS)
     return ["%s: processor state holds %r for parameter %d, expected about %r"
-            % (what, values[i], i, SETTINGS[i]) for i in range(3) if not close_to(values[i], SETTINGS[i])]
+            % (what, values[i], i, want[i]) for i in range(codec.count) if not close_to(values[i], want[i])]
 
 
 def check_values_back(before, after, what):
     """A value restored through the 32-bit state equals the one shown before saving, at float32
     precision."""
     return ["%s: parameter %d came back as %r, it was %r" % (what, i, after[i], before[i])
-            for i in range(3) if f32(after[i]) != f32(before[i])]
+            for i in range(len(before)) if f32(after[i]) != f32(before[i])]
 
 
 def run(box, args):
     require_binary(args.render, "the reference renderer", "build the target iir1_render")
-    identity = edition_identity.read_identity(args.edition[2])
+    identity = edition_identity.read_identity(args.editions, args.edition[0])
+    codec = box.tools.codec
     rate = args.rate
 
     # Ardour only reads the scanner's cache: scan the copy it will load.
@@ -141,8 +144,11 @@ def run(box, args):
 
     (folder, values), found = export_step(render, expected, "render")
     problems += found
-    problems += ["Ardour shows parameter %d as %r after setting %r" % (i, values[i], SETTINGS[i])
-                 for i in range(3) if not close_to(values[i], SETTINGS[i])]
+    want = codec.with_defaults(SETTINGS)
+    if len(values) != codec.count:
+        problems.append("Ardour shows %d parameters, the list has %d" % (len(values), codec.count))
+    problems += ["Ardour shows parameter %d as %r, expected %r" % (i, values[i], want[i])
+                 for i in range(min(len(values), codec.count)) if not close_to(values[i], want[i])]
 
     # The state Ardour saved with the session.
     saved = ardour_session.session_file(folder)
@@ -151,7 +157,7 @@ def run(box, args):
         problems.append("the chunk names class %r, expected %r"
                         % (chunk.get("class-id"), identity["uid"]))
     comp = chunk.get("Comp", b"")
-    problems += check_state_bytes(comp, "saved session")
+    problems += check_state_bytes(codec, comp, "saved session")
     print("saved processor state %s, per-parameter values %r"
           % (comp.hex(), vst3_chunk.stored_values(saved)))
 
@@ -178,7 +184,7 @@ def run(box, args):
 
 def main():
     p = tools.parser(__doc__)
-    p.add_argument("--edition", nargs=3, required=True, metavar=("NAME", "BUNDLE", "IDENTITY_HEADER"))
+    p.add_argument("--edition", nargs=2, required=True, metavar=("NAME", "BUNDLE"))
     p.add_argument("--rate", type=int, required=True)
     p.add_argument("--render", required=True, help="the reference renderer iir1_render")
     args = p.parse_args()

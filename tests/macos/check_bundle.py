@@ -150,6 +150,7 @@ def main():
     ap = argparse.ArgumentParser()
     for option in ("objdump", "bundle", "edition", "exports", "stub", "presets", "version"):
         ap.add_argument("--" + option, required=True)
+    ap.add_argument("--extra-exports", nargs="*", default=[], help="the edition's exports beside its entry points")
     a = ap.parse_args()
     name = f"kx_example_{a.edition}_iir1"
     contents = f"{a.bundle}/Contents"
@@ -171,7 +172,7 @@ def main():
           f"slices for CPU types {[hex(c) for c in slices]}, expected x86_64 and arm64")
 
     listed = {line.strip() for line in open(a.exports) if line.strip()}
-    want = {"_GetPluginFactory", "_bundleEntry", "_bundleExit"} | ({"_TCharToD"} if a.edition == "fxpp" else set())
+    want = {"_GetPluginFactory", "_bundleEntry", "_bundleExit"} | {"_" + s for s in a.extra_exports}
     check(listed == want, f"{a.exports} lists {sorted(listed)}, expected {sorted(want)}")
     stub = stub_symbols(a.stub)
     for arch, cpu_type in CPU_TYPES.items():

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editions.h"
 #include "module.h"
@@ -108,15 +109,19 @@ TEST_P(CreateInstance, RefusedIdentifiersLeaveOutPointerAlone)
 TEST_P(CreateInstance, UnknownClassGivesNull)
 {
     const EditionExpectation& e = GetParam();
-    // The other edition's class ids are unknown here, as is an id one byte
+    // The other editions' class ids are unknown here, as is an id one byte
     // off, and the class ids in the other systems' byte order.
-    const EditionExpectation& other =
-        std::string(e.file.edition) == "fx" ? editionExpectations[1] : editionExpectations[0];
     Uid offByOne = processorCid;
     offByOne.bytes[15] ^= 1;
-    for (const Uid& cid :
-         {other.processorCid, other.controllerCid, offByOne, target::otherOrder(processorCid),
-          target::otherOrder(controllerCid), iidIComponent, iidFUnknown}) {
+    std::vector<Uid> unknown = {offByOne, target::otherOrder(processorCid), target::otherOrder(controllerCid),
+                                iidIComponent, iidFUnknown};
+    for (const EditionExpectation& other : editionExpectations) {
+        if (std::string(other.file.edition) != e.file.edition) {
+            unknown.push_back(other.processorCid);
+            unknown.push_back(other.controllerCid);
+        }
+    }
+    for (const Uid& cid : unknown) {
         SCOPED_TRACE(testhost::hex(cid.bytes));
         int marker = 0;
         void* obj = &marker;

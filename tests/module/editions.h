@@ -3,7 +3,9 @@
 #pragma once
 
 #include <ostream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "module_paths.h"
 #include "test_constants.h"
@@ -15,23 +17,27 @@ struct EditionExpectation {
     Uid controllerCid;
     const char* productName;
     const char* controllerName;
-    bool exportsTCharToD;
+    std::vector<std::string> extraExports;  // beside the entry points
 };
 
-inline EditionExpectation expectationOf(const testhost::ModuleFile& file, const published::Edition& e)
+inline EditionExpectation expectationOf(const testhost::ModuleFile& file, const published::EditionRow& e)
 {
     return {file,
             published::classId(e.processorWords),
             published::classId(e.controllerWords),
             e.productName,
             e.controllerName,
-            e.exportsTCharToD};
+            published::extraExportsOf(e)};
 }
 
-inline const EditionExpectation editionExpectations[] = {
-    expectationOf(testhost::fxModule, published::fx),
-    expectationOf(testhost::fxppModule, published::fxpp),
-};
+// One per edition, the module set's file beside its row of the list.
+inline const std::vector<EditionExpectation> editionExpectations = [] {
+    static_assert(testhost::editionCount == std::size(published::editionList));
+    std::vector<EditionExpectation> all;
+    for (std::size_t i = 0; i < testhost::editionCount; ++i)
+        all.push_back(expectationOf(testhost::moduleFiles[i], published::editionList[i]));
+    return all;
+}();
 
 // Test names and messages show the edition, not the record's bytes.
 inline void PrintTo(const EditionExpectation& e, std::ostream* os) { *os << e.file.edition; }

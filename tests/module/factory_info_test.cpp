@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "editions.h"
 #include "host_objects.h"
@@ -227,12 +229,53 @@ TEST_P(FactoryInfo, HostContextIsRefusedAndNotHeld)
 }
 
 // Both editions load side by side and a host tells them apart.
+// The list of editions, from which the modules and these tests take each
+// edition's identity, holds what hosts have always been given: a changed
+// identifier or name would make a host lose the plug-in in its projects.
+TEST(FactoryEditions, ListHoldsTheIdentitiesHostsKnow)
+{
+    struct Known {
+        uint32 processorWords[4];
+        uint32 controllerWords[4];
+        const char* productName;
+        const char* controllerName;
+        std::vector<std::string> extraExports;
+    };
+    const Known known[] = {
+        {{0x0C511D73, 0xA6DE41DA, 0xBD8B3658, 0xC0B10AD9},
+         {0xDFC802BA, 0x451349E4, 0x8C2166FB, 0xB624113A},
+         "Quenfadrel 1st-order IIR filter example",
+         "Quenfadrel 1st-order IIR filter example Controller",
+         {}},
+        {{0xEBEF712C, 0x02AD4F57, 0x9AB633D4, 0x73A18894},
+         {0x9C81C2D8, 0x35FA457C, 0x9D393EF0, 0x81E8F1F4},
+         "Quenfadrel 1st-order IIR filter example (C++)",
+         "Quenfadrel 1st-order IIR filter example (C++) Controller",
+         {"TCharToD"}},
+    };
+    ASSERT_GE(std::size(published::editionList), std::size(known)) << "an edition hosts know is gone";
+    for (size_t i = 0; i < std::size(known); i++) {
+        const published::EditionRow& row = published::editionList[i];
+        SCOPED_TRACE(row.edition);
+        for (int w = 0; w < 4; w++) {
+            EXPECT_EQ(known[i].processorWords[w], row.processorWords[w]) << "processor word " << w;
+            EXPECT_EQ(known[i].controllerWords[w], row.controllerWords[w]) << "controller word " << w;
+        }
+        EXPECT_STREQ(known[i].productName, row.productName);
+        EXPECT_STREQ(known[i].controllerName, row.controllerName);
+        std::vector<std::string> extra;
+        for (const char* const* e = row.extraExports; *e; ++e)
+            extra.push_back(*e);
+        EXPECT_EQ(known[i].extraExports, extra);
+    }
+}
+
 TEST(FactoryEditions, DifferInIdentifiersAndNames)
 {
-    Module fx(testhost::fxModule.path), fxpp(testhost::fxppModule.path);
-    ASSERT_TRUE(fx.entered() && fxpp.entered());
-    ASSERT_NE(fx.factory(), fxpp.factory());
-    auto a = fx.classes(), b = fxpp.classes();
+    Module first(testhost::moduleFiles[0].path), second(testhost::moduleFiles[1].path);
+    ASSERT_TRUE(first.entered() && second.entered());
+    ASSERT_NE(first.factory(), second.factory());
+    auto a = first.classes(), b = second.classes();
     ASSERT_EQ(a.size(), 2u);
     ASSERT_EQ(b.size(), 2u);
     for (size_t i = 0; i < 2; i++) {

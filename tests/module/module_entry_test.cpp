@@ -60,14 +60,14 @@ TEST_P(ModuleEntry, FactoryIsTheSamePointerBeforeBetweenAndAfter)
 // enter the other.
 TEST(ModuleEntryEditions, CountsAreIndependent)
 {
-    Module fx(testhost::fxModule.path, false), fxpp(testhost::fxppModule.path, false);
-    ASSERT_TRUE(fx.loaded() && fxpp.loaded());
-    EXPECT_TRUE(fx.enter());
-    EXPECT_TRUE(fxpp.enter());
-    EXPECT_TRUE(fx.enter());
-    EXPECT_FALSE(fxpp.exit());
-    EXPECT_TRUE(fx.exit());
-    EXPECT_FALSE(fx.exit());
+    Module first(testhost::moduleFiles[0].path, false), second(testhost::moduleFiles[1].path, false);
+    ASSERT_TRUE(first.loaded() && second.loaded());
+    EXPECT_TRUE(first.enter());
+    EXPECT_TRUE(second.enter());
+    EXPECT_TRUE(first.enter());
+    EXPECT_FALSE(second.exit());
+    EXPECT_TRUE(first.exit());
+    EXPECT_FALSE(first.exit());
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, ModuleEntry, ::testing::ValuesIn(editionExpectations), EditionName());

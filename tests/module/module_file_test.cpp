@@ -68,8 +68,7 @@ TEST_P(ModuleFile, ExportsExactlyItsEntryPoints)
             exported.insert(name);
     }
     std::set<std::string> expected = {"GetPluginFactory", "ModuleEntry", "ModuleExit"};
-    if (GetParam().exportsTCharToD)
-        expected.insert("TCharToD");
+    expected.insert(GetParam().extraExports.begin(), GetParam().extraExports.end());
     EXPECT_EQ(exported, expected);
 }
 

@@ -27,7 +27,10 @@ import shipped_binary
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "macos"))
 from check_bundle import CPU_TYPES, signature_problems, universal_slices  # noqa: E402
 
-EDITIONS = ["kx_example_fx_iir1", "kx_example_fxpp_iir1"]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import edition_list  # noqa: E402
+
+EDITIONS = edition_list.module_names()
 MAGIC = {"linux": b"\x7fELF", "windows": b"MZ", "macos": b"\xca\xfe\xba\xbe"}
 # The processors each system's archive is for, as its name gives them.
 ARCHIVE_PROCESSORS = {"linux": "x86_64-aarch64", "windows": "x86_64", "macos": "universal"}

@@ -15,6 +15,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import edition_list  # noqa: E402
+
 HIDDEN = ["-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"]
 
 
@@ -53,7 +56,7 @@ def main():
     build = subprocess.run(["cmake", "--build", plain, "--parallel", "4"], capture_output=True, text=True)
     if build.returncode != 0:
         sys.exit(f"plain build failed:\n{build.stdout[-4000:]}\n{build.stderr[-4000:]}")
-    for edition in ["fx", "fxpp"]:
+    for edition in edition_list.names():
         name = f"kx_example_{edition}_iir1"
         bundle = os.path.join(plain, "bundles", f"{name}.vst3", "Contents")
         for part in [os.path.join(f"{os.uname().machine}-linux", f"{name}.so"), os.path.join("Resources", "moduleinfo.json")]:

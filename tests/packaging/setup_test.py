@@ -39,9 +39,12 @@ import sys
 import tempfile
 import threading
 
-BUNDLES = ["kx_example_fx_iir1", "kx_example_fxpp_iir1"]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import edition_list  # noqa: E402
+
+BUNDLES = edition_list.module_names()
 DEMO = ["passthrough.wav", "lowpass-1kHz.wav", "highpass-1kHz.wav", "sweep-lowpass.wav", "responses.png"]
-PRESET_FOLDERS = ["Quenfadrel 1st-order IIR filter example", "Quenfadrel 1st-order IIR filter example (C++)"]
+PRESET_FOLDERS = edition_list.product_names()
 BUILD_PACKAGES = "cmake ninja-build g++"
 DEMO_PACKAGES = "libsndfile1-dev gnuplot-nox"
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "edition_tests.h"
 #include "host_objects.h"
@@ -181,11 +182,27 @@ TEST_P(ValueTextModule, TextSlotsLeaveTheStoredValuesAlone)
 }
 
 #if !defined(IIR1_TARGET_WINDOWS)
-// The fxpp modules for Linux and macOS export the parser; hosts are not expected to call it,
-// but what they find there must be the parser the text slots use.
-TEST(ExportedParser, ParsesLikeTheTextSlots)
+// The editions that list the parser among their extra exports export it from their Linux
+// and macOS modules; hosts are not expected to call it, but what they find there must be
+// the parser the text slots use.
+class ExportedParser : public ::testing::TestWithParam<testhost::ModuleFile> {};
+
+std::vector<testhost::ModuleFile> modulesExportingTheParser()
 {
-    testhost::Module module(testhost::fxppModule.path);
+    std::vector<testhost::ModuleFile> found;
+    for (const testhost::ModuleFile& m : testhost::moduleFiles) {
+        for (const std::string& symbol : published::extraExportsOf(published::editionNamed(m.edition)))
+            if (symbol == "TCharToD")
+                found.push_back(m);
+    }
+    return found;
+}
+
+TEST(ExportedParserEditions, AtLeastOne) { EXPECT_FALSE(modulesExportingTheParser().empty()); }
+
+TEST_P(ExportedParser, ParsesLikeTheTextSlots)
+{
+    testhost::Module module(GetParam().path);
     ASSERT_TRUE(module.loaded()) << module.error();
     using Parser = void (*)(const TChar*, double*);
     const Parser parse = reinterpret_cast<Parser>(module.symbol("TCharToD"));
@@ -209,6 +226,8 @@ TEST(ExportedParser, ParsesLikeTheTextSlots)
     EXPECT_EQ(0.0, out);
     EXPECT_TRUE(std::signbit(out));
 }
+INSTANTIATE_TEST_SUITE_P(Editions, ExportedParser, ::testing::ValuesIn(modulesExportingTheParser()),
+                         testhost::editionName);
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Editions, ValueTextModule, ::testing::ValuesIn(testhost::moduleFiles),

@@ -10,7 +10,7 @@ namespace {
 
 Uid controllerClassOf(const char* edition)
 {
-    const published::Edition& e = std::string(edition) == "fx" ? published::fx : published::fxpp;
+    const published::EditionRow& e = published::editionNamed(edition);
     return published::classId(e.controllerWords);
 }
 

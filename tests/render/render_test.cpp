@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "per_parameter.h"
 #include "sound.h"
 #include "test_constants.h"
 #include "tool_run.h"
@@ -53,7 +54,7 @@ const RenderCase renderCases[] = {
      48000,
      10007},
     {"highpassByShortNamesAndUnit",
-     testhost::fxppModule,
+     testhost::moduleFiles[1],
      1000,
      {"cutoff=2500 Hz", "in coeff=1", "LP COEFF=-1"},
      {{0, 2500}, {1, 1}, {2, -1}},
@@ -284,15 +285,22 @@ TEST(Render, FindsPlugInsInTheHostFolders)
                                  "/kx_example_fx_iir1.so"),
               std::string::npos)
         << byDefault.out;
-    for (const char* name : {"kx_example_fxpp_iir1", "kx_example_fxpp_iir1.vst3"}) {
+    // Another edition than the default, by its bundle's name with and without the extension.
+    const fs::path other = fs::path(testhost::moduleFiles[1].bundle).filename();
+    for (const std::string& name : {other.stem().string(), other.string()}) {
         ToolResult byName = runTool({"--plugin", name, "--list"}, env);
         ASSERT_EQ(byName.exitCode, 0) << byName.err;
-        EXPECT_NE(byName.out.find("/.vst3/kx_example_fxpp_iir1.vst3/"), std::string::npos) << byName.out;
+        EXPECT_NE(byName.out.find("/.vst3/" + other.string() + "/"), std::string::npos) << byName.out;
     }
 }
 
 TEST(Render, ListGivesNamesRangesDefaultsAndUnits)
 {
+    const PerParameter<const char*> rows = perParameter<const char*>({
+        "Cutoff                 Cutoff       20 to 20000            1000       Hz",
+        "Input coefficient      In coeff     -1 to 1                1",
+        "Lowpass coefficient    LP coeff     -1 to 1                0",
+    });
     for (const testhost::ModuleFile& m : testhost::moduleFiles) {
         SCOPED_TRACE(m.edition);
         for (const std::string& plugin : {std::string(m.bundle), std::string(m.path)}) {
@@ -301,10 +309,7 @@ TEST(Render, ListGivesNamesRangesDefaultsAndUnits)
             const std::string maker =
                 std::string("by ") + published::vendor + " (" + published::subCategories + ")";
             EXPECT_NE(r.out.find(maker), std::string::npos) << r.out;
-            for (const char* row :
-                 {"Cutoff                 Cutoff       20 to 20000            1000       Hz",
-                  "Input coefficient      In coeff     -1 to 1                1",
-                  "Lowpass coefficient    LP coeff     -1 to 1                0"})
+            for (const char* row : rows)
                 EXPECT_NE(r.out.find(row), std::string::npos) << row << "\n" << r.out;
         }
     }

@@ -1,14 +1,17 @@
 // What a host reads from the plug-in, written out once for every suite.
-// The factory's texts are written independently of the plug-in's own, so
-// that a wrong constant there shows up here. The parameters and the state
-// follow from the parameter list (params/list/parameter_list.h), whose
-// host-visible values and bytes tests/params pins as hosts have always
-// seen them; the version is the project's, set once in the top-level
+// The factory's shared texts are written independently of the plug-in's
+// own, so that a wrong constant there shows up here. The parameters and
+// the state follow from the parameter list (params/list/parameter_list.h),
+// the editions from editions/editions.json; tests/params and
+// FactoryEditions pin what those lists hold to what hosts have always
+// seen. The version is the project's, set once in the top-level
 // CMakeLists.txt.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "parameter_list.h"
@@ -59,31 +62,40 @@ inline const std::vector<uint8_t> defaultState = [] {
     return bytes;
 }();
 
-// Each edition's identity. Class identifiers as four words, laid out in
-// the target system's byte order by classId().
-struct Edition {
-    const char* edition;  // "fx" or "fxpp"
+// Each edition's identity, from editions/editions.json (edition_list.h).
+// Class identifiers as four words, laid out in the target system's byte
+// order by classId().
+struct EditionRow {
+    const char* edition;
     uint32 processorWords[4];
     uint32 controllerWords[4];
     const char* productName;
     const char* controllerName;
-    // The fxpp modules for Linux and macOS also export the text parser
-    // (the Windows DLLs export only their entry points).
-    bool exportsTCharToD;
+    // What the Linux and macOS modules export beside their entry points
+    // (the Windows DLLs export only those), ending in a null.
+    const char* extraExports[4];
 };
 
-inline constexpr Edition fx = {"fx",
-                               {0x0C511D73, 0xA6DE41DA, 0xBD8B3658, 0xC0B10AD9},
-                               {0xDFC802BA, 0x451349E4, 0x8C2166FB, 0xB624113A},
-                               "Quenfadrel 1st-order IIR filter example",
-                               "Quenfadrel 1st-order IIR filter example Controller",
-                               false};
-inline constexpr Edition fxpp = {"fxpp",
-                                 {0xEBEF712C, 0x02AD4F57, 0x9AB633D4, 0x73A18894},
-                                 {0x9C81C2D8, 0x35FA457C, 0x9D393EF0, 0x81E8F1F4},
-                                 "Quenfadrel 1st-order IIR filter example (C++)",
-                                 "Quenfadrel 1st-order IIR filter example (C++) Controller",
-                                 !target::isWindows};
+#include "edition_list.h"
+
+// The extra exports of a module file on the target system: none on Windows.
+inline std::vector<std::string> extraExportsOf(const EditionRow& row)
+{
+    std::vector<std::string> symbols;
+    for (const char* const* e = row.extraExports; *e && !target::isWindows; ++e)
+        symbols.push_back(*e);
+    return symbols;
+}
+
+// The edition named so; the first when none is.
+constexpr const EditionRow& editionNamed(std::string_view name)
+{
+    for (const EditionRow& row : editionList) {
+        if (name == row.edition)
+            return row;
+    }
+    return editionList[0];
+}
 
 constexpr Uid classId(const uint32 (&w)[4]) { return target::uid(w[0], w[1], w[2], w[3]); }
 

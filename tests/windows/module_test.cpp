@@ -209,19 +209,19 @@ TEST_P(WindowsModule, DllMainCountsAttachesAndFreesTheFoldersAtZero)
 // its own folders.
 TEST(WindowsModules, BothEditionsLoadedKeepTheirOwnFolders)
 {
-    Module fx(windowsPath(testhost::fxModule.path));
-    Module fxpp(windowsPath(testhost::fxppModule.path));
-    ASSERT_TRUE(fx.loaded() && fxpp.loaded());
-    HMODULE a = GetModuleHandleA(fx.path().c_str());
-    HMODULE b = GetModuleHandleA(fxpp.path().c_str());
+    Module first(windowsPath(testhost::moduleFiles[0].path));
+    Module second(windowsPath(testhost::moduleFiles[1].path));
+    ASSERT_TRUE(first.loaded() && second.loaded());
+    HMODULE a = GetModuleHandleA(first.path().c_str());
+    HMODULE b = GetModuleHandleA(second.path().c_str());
     ASSERT_NE(a, b);
-    EntryVariables va = entryVariablesOf(fx.path(), a);
-    EntryVariables vb = entryVariablesOf(fxpp.path(), b);
+    EntryVariables va = entryVariablesOf(first.path(), a);
+    EntryVariables vb = entryVariablesOf(second.path(), b);
     ASSERT_TRUE(va.found() && vb.found());
     EXPECT_EQ(*va.refs, 1);
     EXPECT_EQ(*vb.refs, 1);
-    EXPECT_EQ(text(va.bindir), parentOf(fx.path()));
-    EXPECT_EQ(text(vb.bindir), parentOf(fxpp.path()));
+    EXPECT_EQ(text(va.bindir), parentOf(first.path()));
+    EXPECT_EQ(text(vb.bindir), parentOf(second.path()));
     EXPECT_NE(va.refs, vb.refs) << "one count per module";
     EXPECT_NE(*va.bindir, *vb.bindir) << "each module holds its own copy";
 }

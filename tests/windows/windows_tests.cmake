@@ -2,7 +2,7 @@
 # (the toolchain's emulator), the table check on Linux.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-foreach(edition fx fxpp)
+foreach(edition ${IIR1_EDITIONS})
   set(module kx_example_${edition}_iir1)
   add_test(NAME windows_dll_tables_${edition}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/check_dll_tables.py
@@ -14,8 +14,12 @@ endforeach()
 iir1_module_suite(windows_module_tests SOURCES module_test.cpp pe_symbols.cpp PLATFORMS windows
   DISCOVERY DISCOVERY_TIMEOUT 60)
 
-# The install step lays out both forms of both modules.
+# The install step lays out both forms of every module.
+set(windows_modules)
+foreach(edition ${IIR1_EDITIONS})
+  list(APPEND windows_modules $<TARGET_FILE:kx_example_${edition}_iir1>)
+endforeach()
 add_test(NAME windows_install
   COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install
-          "-DMODULES=$<TARGET_FILE:kx_example_fx_iir1>;$<TARGET_FILE:kx_example_fxpp_iir1>"
+          "-DMODULES=${windows_modules}"
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_install.cmake)

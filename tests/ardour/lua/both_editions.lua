@@ -1,7 +1,7 @@
 -- Loads every named plug-in into one session, side by side on one mono track, untouched,
 -- prints what Ardour made of each and saves the session:
 --   PLUGIN <unique id> <audio inputs> <audio outputs> <name>
---   PARAM <index> <plain value>   (three lines after each PLUGIN line)
+--   PARAM <index> <plain value>   (one line per parameter after each PLUGIN line)
 -- Arguments: session folder, session name, plug-in names.
 local common = dofile(debug.getinfo(1, "S").source:sub(2):match("^(.*/)") .. "session_common.lua")
 local s = assert(load_session(arg[1], arg[2]), "cannot load the session")

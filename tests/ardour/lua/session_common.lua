@@ -52,9 +52,11 @@ function M.export(s, folder, name, preset, length)
   assert(ex:run_export(), "export failed")
 end
 
--- The plug-in's three values as Ardour reads them back from the controller, plain.
+-- The plug-in's values as Ardour reads them back from the controller, plain; the sandbox
+-- gives the count of the parameter list.
 function M.print_params(proc)
-  for i = 0, 2 do
+  local count = assert(tonumber(os.getenv("IIR1_PARAMETER_COUNT")), "IIR1_PARAMETER_COUNT is not set")
+  for i = 0, count - 1 do
     local value = ARDOUR.LuaAPI.get_processor_param(proc, i, true)
     print(string.format("PARAM %d %.17g", i, value))
   end

@@ -184,7 +184,8 @@ TEST_P(Controller, ParameterInfoCopiesTheWholeRecord)
         }
         EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, ec->vtbl->getParamNormalized(ec, info.id));
     }
-    for (int32 bad : {-1, 3, 4, INT_MIN, INT_MAX}) {
+    const int32 past = published::parameterCount;
+    for (int32 bad : {-1, past, past + 1, INT_MIN, INT_MAX}) {
         ParameterInfo info, before;
         std::memset(&info, 0xAB, sizeof info);
         before = info;

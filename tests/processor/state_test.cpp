@@ -1,4 +1,4 @@
-// The 12-byte state: what is saved, what a load accepts and refuses, and
+// The state (12 bytes): what is saved, what a load accepts and refuses, and
 // how saved and loaded values meet the audio thread's own values.
 #include <atomic>
 #include <chrono>
@@ -25,7 +25,7 @@ TEST_P(State, DefaultsAfterInitialize)
     MemoryStream s;
     ASSERT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultOk);
     EXPECT_EQ(s.data(), published::defaultState);
-    EXPECT_EQ(s.writes, 1) << "the host's stream gets the 12 bytes in one write";
+    EXPECT_EQ(s.writes, 1) << "the host's stream gets the state in one write";
     EXPECT_EQ(s.addRefs - s.releases, 0);
 }
 
@@ -34,7 +34,7 @@ TEST_P(State, SavedAtTheStreamsCurrentPosition)
     MemoryStream s({1, 2, 3});
     s.seekToEnd();
     ASSERT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultOk);
-    ASSERT_EQ(s.data().size(), 15u);
+    ASSERT_EQ(s.data().size(), 3 + published::stateSize);
     EXPECT_EQ(valuesFromBytes(s.data().data() + 3), defaults);
 }
 
@@ -136,7 +136,7 @@ TEST_P(State, LoadReadsTheWholeStreamFromItsStart)
 
     // Reads in pieces are fine as long as each delivers what was asked.
     MemoryStream pieces(stateBytes({441.0f, -1.0f, 1.0f}));
-    pieces.faults.readChunk = 12;
+    pieces.faults.readChunk = (int32)published::stateSize;
     ASSERT_EQ(component->vtbl->setState(component.get(), pieces.stream()), kResultOk);
     EXPECT_EQ(savedValues(), (Values{441.0f, -1.0f, 1.0f}));
 }

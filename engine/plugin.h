@@ -16,14 +16,14 @@ inline constexpr int plugin_param_count = parameterCount;
 constexpr float plugin_param_default(int index) { return (float)parameterList[index].defaultPlain; }
 
 struct plugin {
-    float sample_rate;    // Hz
+    float sample_rate;  // Hz
     // Plain values by parameter number: cutoff (Hz, 20..20000), weight of
     // the direct input and weight of the lowpass (-1..1).
     float value[plugin_param_count];
-    float state;          // the section's one state variable
-    float b0;             // current input
-    float b1;             // previous input
-    float a1;             // previous output (plus sign in the denominator)
+    float state;  // the section's one state variable
+    float b0;     // current input
+    float b1;     // previous input
+    float a1;     // previous output (plus sign in the denominator)
     uint8_t params_changed;
     // What plugin_reset derived from the rate and from the cutoff, kept for
     // the next reset whose inputs have the same bits (see plugin.cpp).

@@ -11,10 +11,10 @@
 
 // The rows' numbers, in the order of the list below.
 enum parameterNumber {
-    parameterCutoff,
-    parameterInputCoeff,
-    parameterLowpassCoeff,
-    parameterCount
+    parameterCutoff,        // Hz
+    parameterInputCoeff,    // weight of the direct input
+    parameterLowpassCoeff,  // weight of the lowpass
+    parameterCount          // not a parameter: how many there are
 };
 
 enum class parameterMapping : uint8_t {

@@ -41,12 +41,14 @@ bool loadedOrAutomated(Values v)
             s.insert(cutoffPlain(cutoffNormalized(hz)));
         return s;
     }();
-    static const std::set<float> inputs = {defaults[parameterInputCoeff], loadedStates[0][parameterInputCoeff],
+    static const std::set<float> inputs = {defaults[parameterInputCoeff],
+                                           loadedStates[0][parameterInputCoeff],
                                            loadedStates[1][parameterInputCoeff]};
-    static const std::set<float> lowpass = {defaults[parameterLowpassCoeff], loadedStates[0][parameterLowpassCoeff],
-                                            loadedStates[1][parameterLowpassCoeff], automatedLowpass[0],
-                                            automatedLowpass[1]};
-    return cutoffs.count(v[parameterCutoff]) && inputs.count(v[parameterInputCoeff]) && lowpass.count(v[parameterLowpassCoeff]);
+    static const std::set<float> lowpass = {
+        defaults[parameterLowpassCoeff], loadedStates[0][parameterLowpassCoeff],
+        loadedStates[1][parameterLowpassCoeff], automatedLowpass[0], automatedLowpass[1]};
+    return cutoffs.count(v[parameterCutoff]) && inputs.count(v[parameterInputCoeff]) &&
+        lowpass.count(v[parameterLowpassCoeff]);
 }
 
 // Runs process on its own thread while this thread saves and loads.
@@ -81,7 +83,8 @@ Outcome runSideBySide(IComponent* component, IAudioProcessor* processor, uint64 
         testhost::MemoryStream save;
         EXPECT_EQ(component->vtbl->getState(component, save.stream()), kResultOk);
         o.saved++;
-        Values v = save.data().size() == published::stateSize ? valuesFromBytes(save.data().data()) : Values{NAN};
+        Values v =
+            save.data().size() == published::stateSize ? valuesFromBytes(save.data().data()) : Values{NAN};
         if (!loadedOrAutomated(v) && o.unexpected.size() < 10)
             o.unexpected.push_back(v);
         o.stateCalls += 2;
@@ -206,7 +209,8 @@ TEST_F(LockProbe, BlocksCompleteWhileTheLockIsHeldElsewhere)
     EXPECT_EQ(misses() - before, 2u * blocks) << "a free lock is taken";
     testhost::MemoryStream s;
     ASSERT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultOk);
-    EXPECT_EQ(valuesFromBytes(s.data().data())[parameterCutoff], cutoffPlain(cutoffNormalized(300.0 + blocks - 1)));
+    EXPECT_EQ(valuesFromBytes(s.data().data())[parameterCutoff],
+              cutoffPlain(cutoffNormalized(300.0 + blocks - 1)));
 }
 
 // Side by side, the misses that happen are counted and processing goes on

@@ -102,7 +102,8 @@ TEST(PluginSetters, EachChangesOnlyItsFieldAndTheFlag)
         EXPECT_EQ(0, std::memcmp(&ref, &p, sizeof p)) << number;
     }
     const uint64_t past = parameterCount;
-    for (uint64_t number : {past, past + 1, (uint64_t)0xFFFFFFFFull, (uint64_t)0x100000000ull, (uint64_t)~0ull}) {
+    for (uint64_t number :
+         {past, past + 1, (uint64_t)0xFFFFFFFFull, (uint64_t)0x100000000ull, (uint64_t)~0ull}) {
         plugin p = make(48000, 1000, 1, 0);
         plugin ref = p;
         plugin_set_parameter(&p, number, 0.375f);

@@ -22,7 +22,8 @@ TEST(StateLayout, TwelveBytesOfTheDefaults)
     float values[parameterCount];
     statecodec::defaults(values);
     // 1000, 1 and 0 as little-endian floats: cutoff, input coefficient, lowpass coefficient.
-    const std::vector<uint8_t> pinned = {0x00, 0x00, 0x7A, 0x44, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00};
+    const std::vector<uint8_t> pinned = {0x00, 0x00, 0x7A, 0x44, 0x00, 0x00,
+                                         0x80, 0x3F, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(pinned, encoded(values));
 }
 
@@ -33,7 +34,8 @@ TEST(StateLayout, EachValueInListOrderAndBack)
     values[parameterCutoff] = 440.0f;
     values[parameterInputCoeff] = -0.5f;
     values[parameterLowpassCoeff] = 0.25f;
-    const std::vector<uint8_t> pinned = {0x00, 0x00, 0xDC, 0x43, 0x00, 0x00, 0x00, 0xBF, 0x00, 0x00, 0x80, 0x3E};
+    const std::vector<uint8_t> pinned = {0x00, 0x00, 0xDC, 0x43, 0x00, 0x00,
+                                         0x00, 0xBF, 0x00, 0x00, 0x80, 0x3E};
     const std::vector<uint8_t> bytes = encoded(values);
     EXPECT_EQ(pinned, bytes);
     float back[parameterCount];

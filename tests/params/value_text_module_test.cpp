@@ -185,7 +185,7 @@ TEST_P(ValueTextModule, TextSlotsLeaveTheStoredValuesAlone)
 // The editions that list the parser among their extra exports export it from their Linux
 // and macOS modules; hosts are not expected to call it, but what they find there must be
 // the parser the text slots use.
-class ExportedParser : public ::testing::TestWithParam<testhost::ModuleFile> {};
+class ExportedParser : public ::testing::TestWithParam<testhost::ModuleFile> { };
 
 std::vector<testhost::ModuleFile> modulesExportingTheParser()
 {

@@ -29,7 +29,8 @@ inline void decode(const uint8_t* bytes, float (&values)[parameterCount])
 {
     for (int i = 0; i < parameterCount; ++i) {
         const uint8_t* p = bytes + 4 * i;
-        const uint32_t bits = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+        const uint32_t bits =
+            (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
         memcpy(&values[i], &bits, 4);
     }
 }

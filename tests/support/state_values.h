@@ -41,8 +41,8 @@ struct Values {
 
     Values() { statecodec::defaults(value); }
     template <class... Leading>
-        requires(sizeof...(Leading) >= 1 && sizeof...(Leading) <= parameterCount)
-    Values(Leading... leading) : Values()
+    requires(sizeof...(Leading) >= 1 && sizeof...(Leading) <= parameterCount) Values(Leading... leading)
+        : Values()
     {
         const float given[] = {(float)leading...};
         for (size_t i = 0; i < sizeof...(Leading); ++i)

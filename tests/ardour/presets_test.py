@@ -43,7 +43,7 @@ def preset_chunk(path):
 
 def run(box, args):
     require_binary(args.render, "the reference renderer", "build the target iir1_render")
-    identity = edition_identity.read_identity(args.edition[2])
+    identity = edition_identity.read_identity(args.editions, args.edition[0])
     bundle = box.add_bundle(args.edition[1])
     problems = scanner.check_entry(scanner.scan(box, bundle), identity)
     if problems:
@@ -106,7 +106,7 @@ def run(box, args):
 
 def main():
     p = tools.parser(__doc__)
-    p.add_argument("--edition", nargs=3, required=True, metavar=("NAME", "BUNDLE", "IDENTITY_HEADER"))
+    p.add_argument("--edition", nargs=2, required=True, metavar=("NAME", "BUNDLE"))
     p.add_argument("--presets", required=True, help="the build's presets folder")
     p.add_argument("--render", required=True, help="the reference renderer iir1_render")
     args = p.parse_args()

@@ -202,7 +202,7 @@ TEST_P(BadPresets, AreRefusedWithAClearMessageAndNothingWritten)
     c.damage(&bytes);
     writeText(dir + "/bad.vstpreset", textOf(bytes));
     const std::string plugin =
-        std::string(c.name) == "otherEdition" ? testhost::fxppModule.bundle : testhost::fxModule.bundle;
+        std::string(c.name) == "otherEdition" ? testhost::moduleFiles[1].bundle : testhost::fxModule.bundle;
     ToolResult r =
         runTool({"--plugin", plugin, "--preset", dir + "/bad.vstpreset", dir + "/in.wav", dir + "/out.wav"});
     EXPECT_EQ(r.exitCode, 1);

@@ -1,5 +1,5 @@
--- Opens a saved session in a new process, lets the engine run, prints the plug-in's three
--- values as Ardour reads them back, exports again when asked, and saves the session.
+-- Opens a saved session in a new process, lets the engine run, prints the plug-in's values
+-- as Ardour reads them back, exports again when asked, and saves the session.
 -- Arguments: session folder, session name, and optionally export folder, export name,
 -- export preset id, export length in samples.
 local common = dofile(debug.getinfo(1, "S").source:sub(2):match("^(.*/)") .. "session_common.lua")

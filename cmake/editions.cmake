@@ -3,8 +3,9 @@
 # IIR1_EDITION_N_PRODUCT, _CONTROLLER, _PROCESSOR_CID and _CONTROLLER_CID
 # (four words each) and _EXPORTS. Writes what follows from the list into
 # IIR1_GENERATED_DIR: each edition's header (editions/N/edition.h), the
-# tests' table of all of them (edition_list.h) and the names one a line
-# (editions.txt, for the scripts).
+# tests' table of all of them (edition_list.h), the names one a line
+# (editions.txt, for the scripts) and the installer's lines for them
+# (editions.nsh).
 set(IIR1_EDITIONS_FILE ${PROJECT_SOURCE_DIR}/editions/editions.json)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${IIR1_EDITIONS_FILE})
 file(READ ${IIR1_EDITIONS_FILE} iir1_editions_json)
@@ -139,6 +140,21 @@ file(CONFIGURE OUTPUT ${IIR1_GENERATED_DIR}/edition_list.h CONTENT
 
 inline constexpr EditionRow editionList[] = {
 ${rows}};
+")
+
+# The Windows installer's lines for the bundles (packaging/windows/installer.nsi).
+set(install_lines "")
+set(remove_lines "")
+foreach(name ${IIR1_EDITIONS})
+  string(APPEND install_lines "  File /r \"\${STAGE}/kx_example_${name}_iir1.vst3\"\n")
+  string(APPEND remove_lines "  RMDir /r \"\${VST3_DIR}\\kx_example_${name}_iir1.vst3\"\n")
+endforeach()
+file(CONFIGURE OUTPUT ${IIR1_GENERATED_DIR}/editions.nsh @ONLY CONTENT
+"; Every edition's bundle, for the installer; written by cmake/editions.cmake.
+!macro InstallEditions
+${install_lines}!macroend
+!macro RemoveEditions
+${remove_lines}!macroend
 ")
 
 list(JOIN IIR1_EDITIONS "\n" names)

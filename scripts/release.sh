@@ -201,6 +201,7 @@ for name in "${archives[@]}"; do
   archive "${archive_format[$name]}" "$out/$full.${archive_format[$name]}" "$dir"
   if [[ $name == windows-* ]]; then
     makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$PWD/$dir" \
+      -DEDITIONS="$PWD/$work/windows-x86_64/generated/editions.nsh" \
       -DOUTFILE="$out/$full-setup.exe" packaging/windows/installer.nsi
   fi
 done

@@ -1,14 +1,16 @@
-; The Windows installer: both bundles into the 64-bit Common Files\VST3,
+; The Windows installer: every edition's bundle into the 64-bit Common Files\VST3,
 ; where hosts look, an entry in the installed programs with an
 ; uninstaller, silent with /S. A 64-bit program, so 32-bit Windows does
 ; not start it; the check below says so should it ever run there.
-;   makensis -DVERSION=V -DSTAGE=FOLDER_WITH_THE_BUNDLES -DOUTFILE=SETUP.exe installer.nsi
+; EDITIONS is the build's editions.nsh (cmake/editions.cmake):
+;   makensis -DVERSION=V -DSTAGE=FOLDER_WITH_THE_BUNDLES -DEDITIONS=editions.nsh -DOUTFILE=SETUP.exe installer.nsi
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
 SetDateSave on
 !include LogicLib.nsh
 !include x64.nsh
+!include "${EDITIONS}"
 
 !define PRODUCT "Velmorin IIR1 filter (VST3)"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmorin IIR1"
@@ -43,8 +45,7 @@ FunctionEnd
 
 Section "Plug-ins"
   SetOutPath "${VST3_DIR}"
-  File /r "${STAGE}/kx_example_fx_iir1.vst3"
-  File /r "${STAGE}/kx_example_fxpp_iir1.vst3"
+  !insertmacro InstallEditions
   SetOutPath "${APP_DIR}"
   File "${STAGE}/README.md"
   WriteUninstaller "${APP_DIR}\uninstall.exe"
@@ -64,8 +65,7 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
-  RMDir /r "${VST3_DIR}\kx_example_fx_iir1.vst3"
-  RMDir /r "${VST3_DIR}\kx_example_fxpp_iir1.vst3"
+  !insertmacro RemoveEditions
   ; Other makers' plug-ins keep the folder; an empty one goes.
   RMDir "${VST3_DIR}"
   Delete "${APP_DIR}\README.md"

@@ -16,7 +16,10 @@ import tempfile
 
 SESSION = "/opt/iir1-older-system/module_session"
 PACKAGE = "velmorin-iir1-vst3"
-EDITIONS = ["kx_example_fx_iir1", "kx_example_fxpp_iir1"]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import edition_list  # noqa: E402
+
+EDITIONS = edition_list.module_names()
 # What dpkg itself keeps about packages, and the session's own folder.
 NOT_COMPARED = ("var/lib/dpkg", "var/log", "var/cache", "opt/iir1-older-system", "tmp", "proc", "dev")
 

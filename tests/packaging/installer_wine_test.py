@@ -17,7 +17,10 @@ import sys
 VST3 = "drive_c/Program Files/Common Files/VST3"
 UNINSTALLER = r"C:\Program Files\Velmorin\IIR1\uninstall.exe"
 KEY = r"[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmorin IIR1]"
-EDITIONS = ["kx_example_fx_iir1", "kx_example_fxpp_iir1"]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import edition_list  # noqa: E402
+
+EDITIONS = edition_list.module_names()
 # Wine's own bookkeeping, which changes with every program run.
 NOT_COMPARED = ("drive_c/users", "drive_c/windows")
 

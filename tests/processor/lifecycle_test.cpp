@@ -168,7 +168,9 @@ TEST_P(Lifecycle, RefusedCallsLeaveTheRecordAlone)
 
 TEST_P(Lifecycle, OnlyMonoToMonoArrangementIsAccepted)
 {
-    SpeakerArrangement mono = kSpeakerM, stereo = 3, two[2] = {kSpeakerM, kSpeakerM};
+    // Speaker bits: left and right; 5.1 is left, right, centre, LFE, left and right surround.
+    SpeakerArrangement mono = kSpeakerM, stereo = 3, surround51 = 0x3f, empty = 0;
+    SpeakerArrangement two[2] = {kSpeakerM, kSpeakerM};
     struct Case {
         SpeakerArrangement* in;
         int32 nIn;
@@ -182,10 +184,14 @@ TEST_P(Lifecycle, OnlyMonoToMonoArrangementIsAccepted)
         {two, 2, &mono, 1, kResultFalse},        {&mono, 1, two, 2, kResultFalse},
         {nullptr, 0, nullptr, 0, kResultFalse},  {&mono, -1, &mono, 1, kInvalidArgument},
         {&mono, 1, &mono, -1, kInvalidArgument}, {nullptr, 1, nullptr, 1, kResultFalse},
+        // Equal on both sides is not enough: the filter is one mono channel.
+        {&stereo, 1, &stereo, 1, kResultFalse},  {&surround51, 1, &surround51, 1, kResultFalse},
+        {&empty, 1, &empty, 1, kResultFalse},    {two, 2, two, 2, kResultFalse},
     };
     for (const Case& k : cases)
         EXPECT_EQ(processor->vtbl->setBusArrangements(processor.get(), k.in, k.nIn, k.out, k.nOut), k.r)
-            << k.nIn << " in, " << k.nOut << " out";
+            << k.nIn << " in (first 0x" << std::hex << (k.in ? *k.in : 0) << "), " << std::dec
+            << k.nOut << " out (first 0x" << std::hex << (k.out ? *k.out : 0) << ")";
 }
 
 TEST_P(Lifecycle, BusArrangementIsMonoOnBothBusesOnly)

@@ -1,5 +1,5 @@
 """Driving one Ardour session through its life: made, given a track and a region, the plug-in
-put on and exported, saved, and reopened in new processes."""
+put on and the track bounced through it, saved, and reopened in new processes."""
 
 import os
 import shutil
@@ -32,12 +32,25 @@ def _parse_block(output):
     raise StepFailed("Ardour did not report its block size")
 
 
-def read_export(path, rate):
-    exported_rate, channels, data = wavfile.read_float_wav(path)
-    if exported_rate != rate or channels != 1:
+def read_bounce(path, rate):
+    bounced_rate, channels, data = wavfile.read_float_wav(path)
+    if bounced_rate != rate or channels != 1:
         raise StepFailed("%s is %d Hz, %d channels; expected %d Hz mono"
-                         % (path, exported_rate, channels, rate))
+                         % (path, bounced_rate, channels, rate))
     return test_signal.from_bytes(data)
+
+
+def _bounces(output, names, rate):
+    """The files the script reports as BOUNCED <name> <path>, read, as (name, samples)."""
+    paths = {}
+    for line in output.splitlines():
+        if line.startswith("BOUNCED "):
+            _, name, path = line.split(" ", 2)
+            paths[name] = path
+    missing = [n for n in names if n not in paths]
+    if missing:
+        raise StepFailed("Ardour reported no bounce for %r:\n%s" % (missing, output[-2000:]))
+    return [(name, read_bounce(paths[name], rate)) for name in names]
 
 
 def session_file(folder):
@@ -63,27 +76,24 @@ def build(box, rate, signal):
     return folder, _parse_block(out)
 
 
-def render(box, built_folder, tag, rate, plugin_name, settings, preset, length, plugin_preset=None):
+def render(box, built_folder, tag, rate, plugin_name, settings, length, plugin_preset=None):
     """On a copy of the built session: puts the plug-in on T (created with the preset named
-    plugin_preset, if given) with the plain settings, exports
-    length samples, exports again after switching the plug-in off and on, and saves. Returns
-    the session folder, Ardour's block size, the values it shows and the two exports."""
+    plugin_preset, if given) with the plain settings, bounces length samples, bounces again
+    after switching the plug-in off and on, and saves. Returns the session folder, Ardour's
+    block size, the values it shows and the two bounces."""
     folder = box.path(tag, SESSION)
     shutil.copytree(built_folder, folder)
-    out_dir = box.path(tag, "export")
-    out = box.lua(tag, os.path.join(LUA, "render.lua"), folder, SESSION, out_dir, "out",
-                  preset, length, plugin_name,
-                  *["%d=%r" % kv for kv in sorted(settings.items())],
+    out = box.lua(tag, os.path.join(LUA, "render.lua"), folder, SESSION, "out", length,
+                  plugin_name, *["%d=%r" % kv for kv in sorted(settings.items())],
                   *(["preset=" + plugin_preset] if plugin_preset else []), marker="RENDER_OK")
     return (folder, _parse_block(out), _parse_params(out, box.tools.codec.count),
-            [(name, read_export(os.path.join(out_dir, name + ".wav"), rate))
-             for name in ("out", "out-reactivated")])
+            _bounces(out, ["out", "out-reactivated"], rate))
 
 
-def reopen(box, saved_folder, tag, rate, chunk_only, preset, length):
+def reopen(box, saved_folder, tag, rate, chunk_only, length):
     """Copies the saved session, with chunk_only also without Ardour's per-parameter values,
-    opens it in a new process that exports again and saves. Returns the values Ardour shows,
-    the chunk it saved and the export."""
+    opens it in a new process that bounces again and saves. Returns the values Ardour shows,
+    the chunk it saved and the bounce."""
     folder = box.path(tag, SESSION)
     shutil.copytree(saved_folder, folder)
     if chunk_only:
@@ -91,8 +101,7 @@ def reopen(box, saved_folder, tag, rate, chunk_only, preset, length):
             raise StepFailed("%s: the saved session held no per-parameter values to remove" % tag)
         if vst3_chunk.stored_values(session_file(folder)):
             raise StepFailed("%s: per-parameter values left after removing them" % tag)
-    out_dir = box.path(tag, "export")
-    out = box.lua(tag, os.path.join(LUA, "reopen.lua"), folder, SESSION, out_dir, "out",
-                  preset, length, marker="REOPEN_OK")
+    out = box.lua(tag, os.path.join(LUA, "reopen.lua"), folder, SESSION, "reopened", length,
+                  marker="REOPEN_OK")
     return (_parse_params(out, box.tools.codec.count), vst3_chunk.read_chunk(session_file(folder)),
-            [("out", read_export(os.path.join(out_dir, "out.wav"), rate))])
+            _bounces(out, ["reopened"], rate))

@@ -1,7 +1,7 @@
 """The factory presets in Ardour: with the .vstpreset files in the user's preset folder
 (~/.vst3/presets/Velmorin/PLUGIN/, where set-up installs them), Ardour lists every one for
 the plug-in by its file name, with the processor's class id, and not a name that is not
-there; a track whose plug-in is created with a preset renders, bit for bit, what the
+there; a track whose plug-in is created with a preset bounces, bit for bit, what the
 reference renderer gives for the preset's values, and the session saves the preset's own
 component state."""
 
@@ -10,14 +10,13 @@ import shutil
 
 import ardour_session
 import edition_identity
-import export_preset
 import scanner
 import test_signal
 import tools
 import vst3_chunk
 from reference import render_reference
 from sandbox import StepFailed, require_binary, run_test
-from session_test import compare_samples, export_step
+from session_test import compare_bounces, compare_samples
 
 LUA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lua")
 RATE = 48000
@@ -80,21 +79,16 @@ def run(box, args):
     # A render with a preset loaded as Ardour loads it.
     signal = test_signal.make_signal(RATE)
     built, block = ardour_session.build(box, RATE, signal)
-    preset = export_preset.install(box.config)
     length = len(signal) + 2 * 8192
     padded = signal + [0.0] * (length - len(signal))
     expected = render_reference(box, args.render, module, RATE, RENDERED_VALUES, padded, block)
     if not compare_samples(expected, padded, "unfiltered"):
         raise StepFailed("the reference equals the unfiltered signal: the preset does nothing")
 
-    def render(tag):
-        folder, _, values, exports = ardour_session.render(
-            box, built, tag, RATE, identity["name"], {}, preset, length, plugin_preset=RENDERED)
-        print("%s: parameters %r after loading %r" % (tag, values, RENDERED))
-        return exports, folder
-
-    saved, found = export_step(render, expected, "render-preset")
-    problems += found
+    saved, _, values, bounces = ardour_session.render(
+        box, built, "render-preset", RATE, identity["name"], {}, length, plugin_preset=RENDERED)
+    print("render-preset: parameters %r after loading %r" % (values, RENDERED))
+    problems += compare_bounces(bounces, expected, "render-preset")
     comp = vst3_chunk.read_chunk(ardour_session.session_file(saved)).get("Comp", b"")
     want = preset_chunk(os.path.join(folder, RENDERED + ".vstpreset"))
     if comp != want:

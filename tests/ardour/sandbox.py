@@ -2,6 +2,7 @@
 and every Ardour step run with a time limit."""
 
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -27,10 +28,7 @@ _running = []  # the process group of the step under way, for _stop_on_signal
 def _stop_on_signal(signum, _frame):
     """ctest's own time limit ends this driver: take the Ardour step down with it."""
     for pid in _running:
-        try:
-            os.killpg(pid, signal.SIGKILL)
-        except OSError:
-            pass
+        _kill_group(pid)
     sys.exit(128 + signum)
 
 
@@ -72,35 +70,92 @@ class Sandbox:
                 os.utime(os.path.join(folder, name), (past, past))
         return target
 
-    def run(self, step, argv, timeout, env=None, marker=None):
-        """Runs one step in its own process group, killed when it overruns. Returns its output."""
+    def run(self, step, argv, timeout, env=None, marker=None, end_at_marker=False):
+        """Runs one step in its own process group, killed when it overruns. Returns its output.
+        With marker, the step must print it; with end_at_marker, the step is ended as soon as it
+        has printed it, its exit status unread (see lua())."""
         log = self.path("%s.log" % step)
-        with open(log, "w") as out:
-            proc = subprocess.Popen(argv, env=env or self.env, stdout=out, stderr=subprocess.STDOUT,
-                                    stdin=subprocess.DEVNULL, cwd=self.root,
-                                    start_new_session=True)
+        deadline = time.monotonic() + timeout
+        with open(log, "wb") as out:
+            proc = subprocess.Popen(argv, env=env or self.env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT,
+                                    stdin=subprocess.PIPE if end_at_marker else subprocess.DEVNULL,
+                                    cwd=self.root, start_new_session=True)
             _running.append(proc.pid)
             try:
-                code = proc.wait(timeout=timeout)
+                ended = _follow(proc, out, deadline, marker if end_at_marker else None)
+                if ended:
+                    _kill_group(proc.pid)
+                code = proc.wait(timeout=max(0.0, deadline - time.monotonic()))
             except subprocess.TimeoutExpired:
-                os.killpg(proc.pid, signal.SIGKILL)
-                proc.wait()
-                raise StepFailed("%s: no result within %d s (killed)\n%s" % (step, timeout, _tail(log)))
+                code = None
             finally:
                 _running.remove(proc.pid)
+                if proc.stdin:
+                    proc.stdin.close()
+                proc.stdout.close()
+        if code is None or ended is None:
+            _kill_group(proc.pid)
+            proc.wait()
+            raise StepFailed("%s: no result within %d s (killed)\n%s" % (step, timeout, _tail(log)))
         with open(log, errors="replace") as f:
             text = f.read()
+        if end_at_marker and ended:
+            return text
         if code != 0 or (marker and marker not in text.split()):
-            raise StepFailed("%s: exit code %d%s\n%s" % (
-                step, code, "" if not marker or code else ", no " + marker, _tail(log)))
+            raise StepFailed("%s: %s%s\n%s" % (
+                step, _exit_status(code), "" if not marker or code else ", no " + marker, _tail(log)))
         return text
 
-    def lua(self, step, script, *args, timeout=60, marker=None):
+    def lua(self, step, script, *args, timeout=60, marker):
+        """Runs a luasession script. Ardour's own teardown (closing the session, leaving the
+        interpreter) crashes now and then after everything is written, with or without a
+        plug-in, and checks nothing of ours: so the script prints marker once all it was asked
+        for is complete and then waits, and the step ends there. A script that dies or overruns
+        before the marker fails the step with its log."""
         return self.run(step, [self.tools.lua, "-X", script] + [str(a) for a in args], timeout,
-                        marker=marker)
+                        marker=marker, end_at_marker=True)
 
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+def _kill_group(pid):
+    try:
+        os.killpg(pid, signal.SIGKILL)
+    except OSError:  # already gone
+        pass
+
+
+def _follow(proc, out, deadline, marker):
+    """Copies the step's output into its log until it ends (False), prints marker as a word
+    (True) or the deadline passes (None)."""
+    fd = proc.stdout.fileno()
+    seen = b""
+    want = marker.encode() if marker else None
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            return None
+        chunk = os.read(fd, 65536)
+        if not chunk:
+            return False
+        out.write(chunk)
+        out.flush()
+        if want:
+            # Keep only the tail a marker split across two reads needs.
+            seen = seen[-len(want) - 1:] + chunk
+            if want in seen.split():
+                return True
+
+
+def _exit_status(code):
+    if code < 0:
+        try:
+            return "killed by %s" % signal.Signals(-code).name
+        except ValueError:
+            return "killed by signal %d" % -code
+    return "exit code %d" % code
 
 
 def _tail(log, lines=40):

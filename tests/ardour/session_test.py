@@ -1,7 +1,7 @@
 """One edition at one sample rate in a headless Ardour session: the plug-in on a mono track,
-non-default parameter values, a known signal exported as float WAV and compared bit for
-bit with the project's reference renderer; then the session saved, reopened in a new process,
-and reopened again with only the plug-in's own state to restore the values."""
+non-default parameter values, a known signal bounced through it and compared bit for bit
+with the project's reference renderer; then the session saved, reopened in a new process, and
+reopened again with only the plug-in's own state to restore the values."""
 
 import math
 import os
@@ -9,7 +9,6 @@ import struct
 
 import ardour_session
 import edition_identity
-import export_preset
 import scanner
 import test_signal
 import tools
@@ -22,12 +21,6 @@ from sandbox import StepFailed, require_binary, run_test
 # is lost cannot pass for one that came back.
 SETTINGS = {0: 2500.0, 1: 0.3, 2: -0.6}
 ODD_BLOCK = 173
-# Under heavy load Ardour has, rarely, exported a reopened session 16 samples late, every
-# sample otherwise right, while its master was still connected to the playback port (whose
-# latency it saw as 256 or 272 samples). The master's output is now left unconnected; should
-# a shift come back, it is Ardour's alignment of the export (the plug-in reports no latency
-# and keeps no delay line): such a step runs once more and fails the test if it shifts again.
-MAX_SHIFT = 4096
 
 
 def f32(x):
@@ -51,37 +44,11 @@ def compare_samples(got, want, what):
     return problems
 
 
-def shift_between(got, want):
-    """k when got is want moved k samples later (k < 0: earlier), every sample otherwise equal;
-    None when got is no such copy of want."""
-    def first(x):
-        return next((i for i, v in enumerate(x) if v != 0), None)
-    a, b = first(got), first(want)
-    if len(got) != len(want) or a is None or b is None or a == b or abs(a - b) > MAX_SHIFT:
-        return None
-    k, n = a - b, len(want)
-    if all(got[i + k] == want[i] for i in range(max(0, -k), min(n, n - k))):
-        return k
-    return None
-
-
-def export_step(step, expected, what):
-    """Runs step(tag), which returns (exports as (name, samples), other results), and compares
-    each export with expected; runs the step once more when Ardour merely shifted an export.
-    Returns the other results and the problems found."""
-    for tag in (what, what + "-again"):
-        exports, results = step(tag)
-        problems, shifts = [], []
-        for name, audio in exports:
-            found = compare_samples(audio, expected, "%s: %s against the reference" % (tag, name))
-            problems += found
-            if found:
-                shifts.append(shift_between(audio, expected))
-        if not shifts or None in shifts:
-            break
-        print("note: %s: Ardour's export came out %r samples late, every sample otherwise "
-              "right" % (tag, shifts))
-    return results, problems
+def compare_bounces(bounces, expected, tag):
+    problems = []
+    for name, audio in bounces:
+        problems += compare_samples(audio, expected, "%s: %s against the reference" % (tag, name))
+    return problems
 
 
 def check_state_bytes(codec, comp, what):
@@ -117,10 +84,8 @@ def run(box, args):
 
     signal = test_signal.make_signal(rate)
     built, block = ardour_session.build(box, rate, signal)
-    preset = export_preset.install(box.config)
 
-    # Export well beyond the signal (an export shorter than a cycle comes out empty) and
-    # compare all of it, the filter's ring-out included.
+    # Bounce well beyond the signal and compare all of it, the filter's ring-out included.
     length = len(signal) + 2 * 8192
     padded = signal + [0.0] * (length - len(signal))
 
@@ -133,17 +98,13 @@ def run(box, args):
     if not compare_samples(expected, padded, "unfiltered"):
         problems.append("the reference equals the unfiltered signal: the settings do nothing")
 
-    def render(tag):
-        folder, cycle, values, exports = ardour_session.render(
-            box, built, tag, rate, identity["name"], SETTINGS, preset, length)
-        print("%s: %r samples at %d Hz, block %d, parameters %r"
-              % (tag, [len(a) for _, a in exports], rate, cycle, values))
-        if cycle != block:
-            raise StepFailed("%s: block size %d, the session was made with %d" % (tag, cycle, block))
-        return exports, (folder, values)
-
-    (folder, values), found = export_step(render, expected, "render")
-    problems += found
+    folder, cycle, values, bounces = ardour_session.render(
+        box, built, "render", rate, identity["name"], SETTINGS, length)
+    print("render: %r samples at %d Hz, block %d, parameters %r"
+          % ([len(a) for _, a in bounces], rate, cycle, values))
+    if cycle != block:
+        raise StepFailed("render: block size %d, the session was made with %d" % (cycle, block))
+    problems += compare_bounces(bounces, expected, "render")
     want = codec.with_defaults(SETTINGS)
     if len(values) != codec.count:
         problems.append("Ardour shows %d parameters, the list has %d" % (len(values), codec.count))
@@ -164,15 +125,10 @@ def run(box, args):
     # Reopened in new processes: as saved, and with the chunk as the only way back. Each time
     # the values, the state saved again and the sound are those of the first session.
     for what, chunk_only in (("reopen", False), ("reopen-chunk-only", True)):
-        def reopen(tag):
-            after, again, exports = ardour_session.reopen(box, folder, tag, rate, chunk_only,
-                                                          preset, length)
-            print("%s: parameters %r, processor state %s"
-                  % (tag, after, again.get("Comp", b"").hex()))
-            return exports, (after, again.get("Comp", b""))
-
-        (after, again), found = export_step(reopen, expected, what)
-        problems += found
+        after, again, bounces = ardour_session.reopen(box, folder, what, rate, chunk_only, length)
+        again = again.get("Comp", b"")
+        print("%s: parameters %r, processor state %s" % (what, after, again.hex()))
+        problems += compare_bounces(bounces, expected, what)
         problems += check_values_back(values, after, what)
         if again != comp:
             problems.append("%s: processor state saved after reopening is %s, first saved %s"

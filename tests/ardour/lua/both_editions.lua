@@ -22,5 +22,4 @@ for i = 0, #arg - 3 do
                       info.n_outputs:n_audio(), info.name))
   common.print_params(t:nth_plugin(i))
 end
-common.save_and_close(s)
-print("BOTH_OK")
+common.save_and_finish(s, "BOTH_OK")

@@ -1,6 +1,7 @@
 -- Creates the plug-in and asks Ardour for each preset by its label, as its preset list shows
 -- them:  PRESET <label> <uri> <user: true or false>, or MISSING <label>.
 -- Arguments: session folder, session name, plug-in name, preset labels.
+local common = dofile(debug.getinfo(1, "S").source:sub(2):match("^(.*/)") .. "session_common.lua")
 local s = assert(load_session(arg[1], arg[2]), "cannot load the session")
 local proc = ARDOUR.LuaAPI.new_plugin(s, arg[3], ARDOUR.PluginType.VST3, "")
 assert(not proc:isnil(), "Ardour cannot create the plug-in " .. arg[3])
@@ -12,4 +13,4 @@ for i = 4, #arg do
   end)
   print(ok and line or ("MISSING " .. arg[i]))
 end
-print("LIST_OK")
+common.finish("LIST_OK")

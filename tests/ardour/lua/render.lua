@@ -1,12 +1,11 @@
--- Puts the plug-in on track T, sets its parameters, exports the track through the mono master
--- as float WAV, prints the values Ardour shows, switches the plug-in off and on again (Ardour
--- deactivates and reactivates the processor) and exports once more as NAME-reactivated, then
--- saves the session.
--- Arguments: session folder, session name, export folder, export name, export preset id,
--- export length in samples, plug-in name, then the plain values by parameter index
--- (index=value ...), or preset=LABEL to create the plug-in with that preset loaded.
+-- Puts the plug-in on track T, sets its parameters, bounces the track through it as NAME,
+-- prints the values Ardour shows, switches the plug-in off and on again (Ardour deactivates and
+-- reactivates the processor) and bounces once more as NAME-reactivated, then saves the session.
+-- Arguments: session folder, session name, bounce name, length in samples, plug-in name, then
+-- the plain values by parameter index (index=value ...), or preset=LABEL to create the plug-in
+-- with that preset loaded.
 local common = dofile(debug.getinfo(1, "S").source:sub(2):match("^(.*/)") .. "session_common.lua")
-local dir, name, out_dir, out_name, preset, length, plugin_name = table.unpack(arg, 1, 7)
+local dir, name, out_name, length, plugin_name = table.unpack(arg, 1, 5)
 
 common.configure()
 local s = assert(load_session(dir, name), "cannot load the session")
@@ -15,14 +14,14 @@ print("BLOCK " .. s:get_block_size())
 common.connect_to_master(s, t)
 
 local plugin_preset = ""
-for i = 8, #arg do
+for i = 6, #arg do
   plugin_preset = arg[i]:match("^preset=(.+)$") or plugin_preset
 end
 local proc = ARDOUR.LuaAPI.new_plugin(s, plugin_name, ARDOUR.PluginType.VST3, plugin_preset)
 assert(not proc:isnil(), "Ardour cannot create the plug-in " .. plugin_name)
 assert(t:add_processor_by_index(proc, 0, nil, true) == 0, "cannot add the plug-in to T")
 common.check_transparent(s, t)
-for i = 8, #arg do
+for i = 6, #arg do
   local index, value = arg[i]:match("^(%d+)=(.+)$")
   if index then
     assert(ARDOUR.LuaAPI.set_processor_param(proc, tonumber(index), tonumber(value)),
@@ -36,7 +35,7 @@ if plugin_preset ~= "" then
 end
 common.run_cycles()
 
-common.export(s, out_dir, out_name, preset, length)
+common.bounce(s, t, out_name, length)
 common.print_params(proc)
 
 proc:deactivate()
@@ -44,7 +43,6 @@ common.run_cycles()
 proc:activate()
 common.run_cycles()
 assert(proc:active(), "the plug-in did not come back on")
-common.export(s, out_dir, out_name .. "-reactivated", preset, length)
+common.bounce(s, t, out_name .. "-reactivated", length)
 common.connect_to_master(s, t)
-common.save_and_close(s)
-print("RENDER_OK")
+common.save_and_finish(s, "RENDER_OK")

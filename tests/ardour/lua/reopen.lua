@@ -1,9 +1,8 @@
 -- Opens a saved session in a new process, lets the engine run, prints the plug-in's values
--- as Ardour reads them back, exports again when asked, and saves the session.
--- Arguments: session folder, session name, and optionally export folder, export name,
--- export preset id, export length in samples.
+-- as Ardour reads them back, bounces track T again when asked, and saves the session.
+-- Arguments: session folder, session name, and optionally bounce name and length in samples.
 local common = dofile(debug.getinfo(1, "S").source:sub(2):match("^(.*/)") .. "session_common.lua")
-local dir, name, out_dir, out_name, preset, length = table.unpack(arg, 1, 6)
+local dir, name, out_name, length = table.unpack(arg, 1, 4)
 
 common.configure()
 local s = assert(load_session(dir, name), "cannot load the session")
@@ -16,8 +15,7 @@ common.check_transparent(s, t)
 
 common.run_cycles()
 common.print_params(proc)
-if out_dir then
-  common.export(s, out_dir, out_name, preset, length)
+if out_name then
+  common.bounce(s, t, out_name, length)
 end
-common.save_and_close(s)
-print("REOPEN_OK")
+common.save_and_finish(s, "REOPEN_OK")

@@ -1,4 +1,4 @@
--- Shared steps of the session scripts: a bit-transparent signal path and a float WAV export.
+-- Shared steps of the session scripts: a bit-transparent signal path and a bounce to a file.
 -- Loaded with dofile from the folder of the running script.
 local M = {}
 
@@ -11,10 +11,8 @@ function M.configure()
   cfg:set_audio_playback_buffer_seconds(30)
 end
 
--- New routes are connected in the background; connect explicitly and check. The master's
--- output stays unconnected: the export reads the master itself, and the playback port's
--- latency (it varied between 256 and 272 samples from one process to the next) would only
--- enter the export's alignment.
+-- New routes are connected in the background; connect explicitly and check, so that every
+-- saved session is wired the same. The master's output stays unconnected: nothing plays.
 function M.connect_to_master(s, t)
   s:master_out():output():disconnect_all(nil)
   local port = t:output():audio(0)
@@ -37,19 +35,17 @@ function M.check_transparent(s, t)
   end
 end
 
--- Exports [0, length) samples through the master with the given preset. The latencies Ardour
--- aligns the export with are printed for the log.
-function M.export(s, folder, name, preset, length)
-  print(string.format("LATENCY output %d input %d route %d io %d preroll %d",
-                      s:worst_output_latency(), s:worst_input_latency(), s:worst_route_latency(),
-                      s:io_latency(), s:worst_latency_preroll()))
-  local ex = s:simple_export()
-  ex:set_name(name)
-  ex:set_folder(folder)
-  ex:set_range(0, tonumber(length))
-  assert(ex:set_preset(preset), "unknown export preset " .. preset)
-  assert(ex:check_outputs(), "nothing to export")
-  assert(ex:run_export(), "export failed")
+-- Renders [0, length) of track T through its processors up to its outputs (Ardour's bounce
+-- with processing) into a new audio file named after name, and prints where it is:
+--   BOUNCED <name> <path>
+-- Not Ardour's export: its freewheeling export corrupted Ardour's own heap now and then (crashes
+-- in malloc in the engine thread's export graph or in the next step), with no plug-in at all.
+-- The bounce runs in this thread, in the engine's blocks, with the engine's processing held.
+function M.bounce(s, t, name, length)
+  local region = t:to_track():bounce_range(0, tonumber(length), ARDOUR.InterThreadInfo(),
+                                           t:main_outs(), false, name, false)
+  assert(not region:isnil(), "the bounce of " .. name .. " failed")
+  print("BOUNCED " .. name .. " " .. region:source(0):to_filesource():path())
 end
 
 -- The plug-in's values as Ardour reads them back from the controller, plain; the sandbox
@@ -67,9 +63,21 @@ function M.run_cycles()
   assert(ARDOUR.LuaAPI.wait_for_process_callback(8, 5000), "the engine does not run")
 end
 
-function M.save_and_close(s)
-  s:save_state("", false, false, false, false, false)
+-- Ardour's teardown (close_session, then the interpreter's exit) crashes now and then after
+-- everything is written, with or without a plug-in: Lua still holds routes and export objects
+-- that the session frees. It checks nothing of ours, so it is not run: the script prints the
+-- marker once all it wrote is complete, and waits on stdin for the test driver to end it.
+-- Run by hand with stdin at its end (< /dev/null), it closes the session itself.
+function M.finish(marker)
+  print(marker)
+  io.stdout:flush()
+  io.read("a")
   close_session()
+end
+
+function M.save_and_finish(s, marker)
+  assert(s:save_state("", false, false, false, false, false) == 0, "cannot save the session")
+  M.finish(marker)
 end
 
 return M

@@ -1,5 +1,6 @@
 // iir1_render: filters a raw float32 signal through a plug-in module the
-// way Ardour runs it during an export, and writes the raw float32 result.
+// way Ardour runs it when it renders a track, and writes the raw float32
+// result.
 //
 //   iir1_render --module FILE --rate HZ [--block N] [--preroll SAMPLES]
 //               [--set INDEX=PLAIN]... INPUT.f32 OUTPUT.f32

@@ -1,7 +1,8 @@
 // Instantiation, set-up and processing in Ardour's order: parameters
-// reach the processor as one point at offset 0 in the next cycle, the
-// export runs two seconds of silence first, and a mono insert is
-// processed in place.
+// reach the processor as one point at offset 0 in the next cycle,
+// silence runs through first (two seconds: Ardour's pre-roll before an
+// export; before a bounce its engine has run silence), and a mono insert
+// is processed in place.
 #include "render_session.h"
 
 #include <algorithm>

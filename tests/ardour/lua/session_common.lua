@@ -2,6 +2,9 @@
 -- Loaded with dofile from the folder of the running script.
 local M = {}
 
+-- Each line reaches the log as it is printed: a step that dies shows how far it came.
+io.stdout:setvbuf("line")
+
 -- Before load_session: no denormal handling of Ardour's own (it would flush the signal on its
 -- way), and a playback buffer that feeds the track at every sample rate.
 function M.configure()

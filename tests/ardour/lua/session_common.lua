@@ -67,7 +67,7 @@ function M.run_cycles()
 end
 
 -- Ardour's teardown (close_session, then the interpreter's exit) crashes now and then after
--- everything is written, with or without a plug-in: Lua still holds routes and export objects
+-- everything is written, with or without a plug-in: Lua still holds routes and processors
 -- that the session frees. It checks nothing of ours, so it is not run: the script prints the
 -- marker once all it wrote is complete, and waits on stdin for the test driver to end it.
 -- Run by hand with stdin at its end (< /dev/null), it closes the session itself.

@@ -1,4 +1,4 @@
-"""32-bit float mono WAV files: written for Ardour to play, read back from its export."""
+"""32-bit float mono WAV files: written for Ardour to play, read back from its bounces."""
 
 import struct
 

@@ -61,8 +61,7 @@ def build(box, rate, signal):
     """A session with a mono master and the track T playing signal from position 0. Returns
     its folder and the engine's block size."""
     folder = box.path("built", SESSION)
-    box.run("new-session", [box.tools.new_session, "-m", "1", "-s", str(rate), folder, SESSION],
-            60)
+    box.new_session(folder, SESSION, rate)
     out = box.lua("make-track", os.path.join(LUA, "make_track.lua"), folder, SESSION,
                   marker="TRACK_OK")
     interchange = os.path.join(folder, "interchange")

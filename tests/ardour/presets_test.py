@@ -59,7 +59,7 @@ def run(box, args):
         raise StepFailed("only %r shipped in %s" % (labels, shipped))
 
     session = box.path("list", "S")
-    box.run("new-session", [box.tools.new_session, "-m", "1", "-s", str(RATE), session, "S"], 60)
+    box.new_session(session, "S", RATE)
     out = box.lua("list-presets", os.path.join(LUA, "list_presets.lua"), session, "S",
                   identity["name"], *(labels + ["Bandpass 3 kHz"]), marker="LIST_OK")
     listed = {}

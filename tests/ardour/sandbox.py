@@ -73,7 +73,7 @@ class Sandbox:
     def run(self, step, argv, timeout, env=None, marker=None, end_at_marker=False):
         """Runs one step in its own process group, killed when it overruns. Returns its output.
         With marker, the step must print it; with end_at_marker, the step is ended as soon as it
-        has printed it, its exit status unread (see lua())."""
+        has printed it, its exit status unread (see lua() and new_session())."""
         log = self.path("%s.log" % step)
         deadline = time.monotonic() + timeout
         with open(log, "wb") as out:
@@ -115,6 +115,15 @@ class Sandbox:
         before the marker fails the step with its log."""
         return self.run(step, [self.tools.lua, "-X", script] + [str(a) for a in args], timeout,
                         marker=marker, end_at_marker=True)
+
+    def new_session(self, folder, name, rate):
+        """An empty session with a mono master, made by ardour7-new_session. Like a script, the
+        tool is ended once it reports the session made (the session file is in place by then):
+        its teardown crashes now and then, as luasession's does."""
+        self.run("new-session", [self.tools.new_session, "-m", "1", "-s", str(rate), folder, name],
+                 60, marker="Created", end_at_marker=True)
+        if not os.path.isfile(os.path.join(folder, name + ".ardour")):
+            raise StepFailed("new-session: no %s.ardour in %s" % (name, folder))
 
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)

@@ -19,7 +19,7 @@ def loaded_side_by_side(box, names):
     """Both editions in one session. Returns the plug-ins Ardour created as
     (uid, inputs, outputs, name), the values it shows for each, and the saved chunks."""
     folder = box.path("S")
-    box.run("new-session", [box.tools.new_session, "-m", "1", "-s", "48000", folder, "S"], 60)
+    box.new_session(folder, "S", 48000)
     out = box.lua("both-editions", os.path.join(LUA, "both_editions.lua"), folder, "S", *names,
                   marker="BOTH_OK")
     plugins, shown = [], []

@@ -103,12 +103,15 @@ Sound readSound(const std::string& path)
 
 namespace {
 
-// The controller's id of the parameter at index, and the normalized form of a plain value.
-ParamID idAt(IEditController* controller, int index)
+// The plain values as the controller converts them, queued at the first sample.
+void addPlainValues(IEditController* controller, const std::vector<PlainValue>& values,
+                    testhost::ParameterChanges* changes)
 {
-    ParameterInfo info{};
-    EXPECT_EQ(controller->vtbl->getParameterInfo(controller, index, &info), kResultOk);
-    return info.id;
+    for (const PlainValue& v : values) {
+        ParameterInfo info{};
+        EXPECT_EQ(controller->vtbl->getParameterInfo(controller, v.index, &info), kResultOk);
+        changes->add(info.id, {{0, controller->vtbl->plainParamToNormalized(controller, info.id, v.plain)}});
+    }
 }
 
 }  // namespace
@@ -123,10 +126,7 @@ std::vector<uint8_t> testHostState(const testhost::ModuleFile& file, const std::
         return {};
     EXPECT_EQ(controller->vtbl->initialize(controller.get(), nullptr), kResultOk);
     testhost::ParameterChanges changes;
-    for (const PlainValue& v : values) {
-        const ParamID id = idAt(controller.get(), v.index);
-        changes.add(id, {{0, controller->vtbl->plainParamToNormalized(controller.get(), id, v.plain)}});
-    }
+    addPlainValues(controller.get(), values, &changes);
     EXPECT_EQ(testhost::setUpProcessor(component.get(), nullptr, 48000, 64), kResultOk);
     testhost::Ref<IAudioProcessor> processor =
         testhost::query<IAudioProcessor>(component.get(), iidIAudioProcessor);
@@ -154,12 +154,7 @@ std::vector<float> testHostRender(const testhost::ModuleFile& file, double rate,
         return {};
     EXPECT_EQ(controller->vtbl->initialize(controller.get(), nullptr), kResultOk);
     testhost::ParameterChanges changes;
-    for (const PlainValue& v : values) {
-        ParameterInfo info{};
-        EXPECT_EQ(controller->vtbl->getParameterInfo(controller.get(), v.index, &info), kResultOk);
-        changes.add(info.id,
-                    {{0, controller->vtbl->plainParamToNormalized(controller.get(), info.id, v.plain)}});
-    }
+    addPlainValues(controller.get(), values, &changes);
     EXPECT_EQ(testhost::setUpProcessor(component.get(), nullptr, rate, block), kResultOk);
     testhost::Ref<IAudioProcessor> processor =
         testhost::query<IAudioProcessor>(component.get(), iidIAudioProcessor);

@@ -43,12 +43,8 @@ def preset_chunk(path):
 def run(box, args):
     require_binary(args.render, "the reference renderer", "build the target iir1_render")
     identity = edition_identity.read_identity(args.editions, args.edition[0])
-    bundle = box.add_bundle(args.edition[1])
-    problems = scanner.check_entry(scanner.scan(box, bundle), identity)
-    if problems:
-        raise StepFailed("\n".join(problems))
-    module = os.path.join(bundle, "Contents", f"{os.uname().machine}-linux",
-                          os.path.basename(bundle)[:-len(".vst3")] + ".so")
+    module = scanner.add_scanned(box, args.edition[1], identity)
+    problems = []
 
     # The presets where a user install puts them.
     shipped = os.path.join(args.presets, "Velmorin", identity["name"])

@@ -39,3 +39,14 @@ def check_entry(entries, identity):
             "category": "Fx|Filter", "n_inputs": "1", "n_outputs": "1", "n_aux_inputs": "0",
             "n_aux_outputs": "0", "n_midi_inputs": "0", "n_midi_outputs": "0"}
     return ["%s is %r, expected %r" % (k, e.get(k), v) for k, v in want.items() if e.get(k) != v]
+
+
+def add_scanned(box, bundle, identity):
+    """Copies the bundle into the sandbox and scans it as Ardour will load it; fails unless it is
+    listed as expected. Returns the path of the copy's Linux module."""
+    copy = box.add_bundle(bundle)
+    problems = check_entry(scan(box, copy), identity)
+    if problems:
+        raise StepFailed("\n".join(problems))
+    return os.path.join(copy, "Contents", f"{os.uname().machine}-linux",
+                        os.path.basename(copy)[:-len(".vst3")] + ".so")

@@ -4,7 +4,6 @@ with the project's reference renderer; then the session saved, reopened in a new
 reopened again with only the plug-in's own state to restore the values."""
 
 import math
-import os
 import struct
 
 import ardour_session
@@ -75,12 +74,8 @@ def run(box, args):
     rate = args.rate
 
     # Ardour only reads the scanner's cache: scan the copy it will load.
-    bundle = box.add_bundle(args.edition[1])
-    problems = scanner.check_entry(scanner.scan(box, bundle), identity)
-    if problems:
-        raise StepFailed("\n".join(problems))
-    module = os.path.join(bundle, "Contents", f"{os.uname().machine}-linux",
-                          os.path.basename(bundle)[:-len(".vst3")] + ".so")
+    module = scanner.add_scanned(box, args.edition[1], identity)
+    problems = []
 
     signal = test_signal.make_signal(rate)
     built, block = ardour_session.build(box, rate, signal)

@@ -243,20 +243,19 @@ TEST_P(Lifecycle, ActivationFixesWhetherBothBusesAreActive)
     }
 }
 
-TEST_P(Lifecycle, BusSwitchesAfterActivationWaitForTheNextActivation)
-{
-    activate();
-    IComponent* c = component.get();
-    Reference ref(rate, applied(audible));
-    const auto x = noise(128);
-    EXPECT_TRUE(sameSamples(blockWith(x, audible), ref.run(x)));
+// Active and filtering, as a bus switch finds it.
+using FilteringLifecycle = AudibleProcessorTest;
 
+TEST_P(FilteringLifecycle, BusSwitchesAfterActivationWaitForTheNextActivation)
+{
+    IComponent* c = component.get();
     ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kOutput, 0, 0), kResultOk);
     const auto y = noise(128, 2);
-    EXPECT_TRUE(sameSamples(block(y), ref.run(y))) << "still filtering, state carried over";
+    EXPECT_TRUE(sameSamples(block(y), ref->run(y))) << "still filtering, state carried over";
 
     ASSERT_EQ(c->vtbl->setActive(c, 0), kResultOk);
-    EXPECT_TRUE(sameSamples(block(x), ref.run(x))) << "setActive(false) changes nothing";
+    const auto x = noise(128);
+    EXPECT_TRUE(sameSamples(block(x), ref->run(x))) << "setActive(false) changes nothing";
     ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
     EXPECT_TRUE(sameSamples(block(y), std::vector<float>(128, 0.0f)));
 }
@@ -266,13 +265,9 @@ TEST_P(Lifecycle, BusSwitchesAfterActivationWaitForTheNextActivation)
 // caller pass such a register; Apple-built arm64 code tests the whole of
 // it, so a host calling it must widen (TBoolArgument). setActive(false) is
 // passed so, after a bus switch that only a true would take up.
-TEST_P(Lifecycle, SetActiveFalseWithStrayUpperBitsIsFalse)
+TEST_P(FilteringLifecycle, SetActiveFalseWithStrayUpperBitsIsFalse)
 {
-    activate();
     IComponent* c = component.get();
-    Reference ref(rate, applied(audible));
-    const auto x = noise(128);
-    EXPECT_TRUE(sameSamples(blockWith(x, audible), ref.run(x)));
     ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kOutput, 0, 0), kResultOk);
 
     uint32_t held = 0x100;
@@ -280,7 +275,7 @@ TEST_P(Lifecycle, SetActiveFalseWithStrayUpperBitsIsFalse)
     asm("" : "=r"(strayFalse) : "0"(held));  // the compiler takes the register as it is
     ASSERT_EQ(c->vtbl->setActive(c, strayFalse), kResultOk);
     const auto y = noise(128, 2);
-    EXPECT_TRUE(sameSamples(block(y), ref.run(y)))
+    EXPECT_TRUE(sameSamples(block(y), ref->run(y)))
         << "the false was taken for true: the bus switch was taken up";
 }
 
@@ -409,6 +404,8 @@ TEST_P(Lifecycle, UnusableActivationRatesGiveSilenceUntilAValidOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, Lifecycle, ::testing::ValuesIn(testhost::moduleFiles),
+                         testhost::editionName);
+INSTANTIATE_TEST_SUITE_P(Editions, FilteringLifecycle, ::testing::ValuesIn(testhost::moduleFiles),
                          testhost::editionName);
 
 }  // namespace

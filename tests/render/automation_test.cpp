@@ -59,10 +59,7 @@ TEST_P(Automation, RenderEqualsTheTestHostWithTheSamePointsPerBlock)
     writeSound(dir + "/in.wav", interleave({signal}, 8000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
     std::vector<std::string> args = {"--plugin", testhost::fxModule.bundle, "--block",
                                      std::to_string(c.block)};
-    for (const std::string& a : c.automate) {
-        args.push_back("--automate");
-        args.push_back(a);
-    }
+    addRepeated(&args, "--automate", c.automate);
     args.push_back(dir + "/in.wav");
     args.push_back(dir + "/out.wav");
     ToolResult r = runTool(args);

@@ -135,10 +135,7 @@ TEST_P(Plots, NoTextCoversAnotherOrACurve)
     const PlotCase& c = GetParam();
     const std::string dir = scratchFolder(std::string("plot-") + c.name);
     std::vector<std::string> args = {"--plugin", testhost::fxModule.bundle, "--rate", std::to_string(c.rate)};
-    for (const std::string& s : c.sets) {
-        args.push_back("--set");
-        args.push_back(s);
-    }
+    addRepeated(&args, "--set", c.sets);
     args.push_back("--response");
     args.push_back(dir + "/plot");
     ToolResult r = runTool(args);

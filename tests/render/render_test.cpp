@@ -86,10 +86,7 @@ TEST_P(RenderMatchesTestHost, MonoFloatWav)
     writeSound(dir + "/in.wav", interleave({signal}, c.rate, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
 
     std::vector<std::string> args = {"--plugin", c.module.bundle, "--block", std::to_string(c.block)};
-    for (const std::string& s : c.sets) {
-        args.push_back("--set");
-        args.push_back(s);
-    }
+    addRepeated(&args, "--set", c.sets);
     args.push_back(dir + "/in.wav");
     args.push_back(dir + "/out.wav");
     ToolResult r = runTool(args);

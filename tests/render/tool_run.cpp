@@ -109,6 +109,15 @@ ToolResult runTool(const std::vector<std::string>& args, const std::vector<std::
     return r;
 }
 
+void addRepeated(std::vector<std::string>* args, const std::string& option,
+                 const std::vector<std::string>& values)
+{
+    for (const std::string& v : values) {
+        args->push_back(option);
+        args->push_back(v);
+    }
+}
+
 std::string scratchFolder(const std::string& name)
 {
     fs::path p = fs::path(TEST_SCRATCH_DIR) / (name + "-" + std::to_string(getpid()));

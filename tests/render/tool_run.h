@@ -15,6 +15,10 @@ struct ToolResult {
 // Runs the tool with args, environment as ours plus extra "NAME=VALUE" entries.
 ToolResult runTool(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {});
 
+// Appends the option once for each value, as "--set A --set B".
+void addRepeated(std::vector<std::string>* args, const std::string& option,
+                 const std::vector<std::string>& values);
+
 // Runs a shell command line, as a user types it, with $TOOL naming the tool.
 ToolResult runShell(const std::string& command);
 

@@ -114,36 +114,13 @@ void addPlainValues(IEditController* controller, const std::vector<PlainValue>& 
     }
 }
 
-}  // namespace
-
-std::vector<uint8_t> testHostState(const testhost::ModuleFile& file, const std::vector<PlainValue>& values)
-{
-    testhost::Module module(file.path);
-    testhost::Ref<IComponent> component = module.createProcessor();
-    testhost::Ref<IEditController> controller = module.createController();
-    EXPECT_TRUE(component && controller);
-    if (!component || !controller)
-        return {};
-    EXPECT_EQ(controller->vtbl->initialize(controller.get(), nullptr), kResultOk);
-    testhost::ParameterChanges changes;
-    addPlainValues(controller.get(), values, &changes);
-    EXPECT_EQ(testhost::setUpProcessor(component.get(), nullptr, 48000, 64), kResultOk);
-    testhost::Ref<IAudioProcessor> processor =
-        testhost::query<IAudioProcessor>(component.get(), iidIAudioProcessor);
-    std::vector<float> block(64, 0.0f);
-    EXPECT_EQ(testhost::processBlock(processor.get(), block.data(), block.data(), 64, changes.changes()),
-              kResultOk);
-    testhost::MemoryStream state;
-    EXPECT_EQ(component->vtbl->getState(component.get(), state.stream()), kResultOk);
-    processor.reset();
-    testhost::tearDownProcessor(component.get());
-    controller->vtbl->terminate(controller.get());
-    return state.data();
-}
-
-std::vector<float> testHostRender(const testhost::ModuleFile& file, double rate, int block,
-                                  const std::vector<PlainValue>& values, std::vector<float> signal,
-                                  const BlockChanges& perBlock)
+// The module set up at the rate for blocks of block samples, the plain
+// values queued for the first block; run is called between set-up and
+// tear-down. False, with the failure reported, if it could not be set up.
+using Hosted = std::function<void(IComponent* component, IAudioProcessor* processor,
+                                  IEditController* controller, testhost::ParameterChanges* first)>;
+bool runHosted(const testhost::ModuleFile& file, double rate, int block,
+               const std::vector<PlainValue>& values, const Hosted& run)
 {
     testhost::Module module(file.path);
     EXPECT_TRUE(module.entered()) << module.error();
@@ -151,27 +128,57 @@ std::vector<float> testHostRender(const testhost::ModuleFile& file, double rate,
     testhost::Ref<IEditController> controller = module.createController();
     EXPECT_TRUE(component && controller);
     if (!component || !controller)
-        return {};
+        return false;
     EXPECT_EQ(controller->vtbl->initialize(controller.get(), nullptr), kResultOk);
-    testhost::ParameterChanges changes;
-    addPlainValues(controller.get(), values, &changes);
+    testhost::ParameterChanges first;
+    addPlainValues(controller.get(), values, &first);
     EXPECT_EQ(testhost::setUpProcessor(component.get(), nullptr, rate, block), kResultOk);
     testhost::Ref<IAudioProcessor> processor =
         testhost::query<IAudioProcessor>(component.get(), iidIAudioProcessor);
-    for (size_t done = 0; done < signal.size(); done += block) {
-        const int32 n = (int32)std::min<size_t>(block, signal.size() - done);
-        testhost::ParameterChanges more;
-        testhost::ParameterChanges& these = done == 0 ? changes : more;
-        if (perBlock)
-            perBlock((int64_t)done, n, controller.get(), &these);
-        EXPECT_EQ(testhost::processBlock(processor.get(), signal.data() + done, signal.data() + done, n,
-                                         these.size() ? these.changes() : nullptr),
-                  kResultOk);
-    }
+    run(component.get(), processor.get(), controller.get(), &first);
     processor.reset();
     testhost::tearDownProcessor(component.get());
     controller->vtbl->terminate(controller.get());
-    return signal;
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> testHostState(const testhost::ModuleFile& file, const std::vector<PlainValue>& values)
+{
+    testhost::MemoryStream state;
+    const bool hosted = runHosted(
+        file, 48000, 64, values,
+        [&](IComponent* component, IAudioProcessor* processor, IEditController*,
+            testhost::ParameterChanges* first) {
+            std::vector<float> block(64, 0.0f);
+            EXPECT_EQ(testhost::processBlock(processor, block.data(), block.data(), 64, first->changes()),
+                      kResultOk);
+            EXPECT_EQ(component->vtbl->getState(component, state.stream()), kResultOk);
+        });
+    return hosted ? state.data() : std::vector<uint8_t>{};
+}
+
+std::vector<float> testHostRender(const testhost::ModuleFile& file, double rate, int block,
+                                  const std::vector<PlainValue>& values, std::vector<float> signal,
+                                  const BlockChanges& perBlock)
+{
+    const bool hosted = runHosted(
+        file, rate, block, values,
+        [&](IComponent*, IAudioProcessor* processor, IEditController* controller,
+            testhost::ParameterChanges* first) {
+            for (size_t done = 0; done < signal.size(); done += block) {
+                const int32 n = (int32)std::min<size_t>(block, signal.size() - done);
+                testhost::ParameterChanges more;
+                testhost::ParameterChanges* these = done == 0 ? first : &more;
+                if (perBlock)
+                    perBlock((int64_t)done, n, controller, these);
+                EXPECT_EQ(testhost::processBlock(processor, signal.data() + done, signal.data() + done, n,
+                                                 these->size() ? these->changes() : nullptr),
+                          kResultOk);
+            }
+        });
+    return hosted ? signal : std::vector<float>{};
 }
 
 }  // namespace rendertest

@@ -35,17 +35,17 @@ umask 022
 deb_version="$version-1"
 
 # What is shipped, one line per build (a system and a processor):
-#   BUILD PRESET SUBDIR UNDER_PREFIX ARCHIVE FORMAT DEB_ARCH DEB_PACKAGES
-# SUBDIR is where the modules' own build lies inside the preset's build
-# folder; UNDER_PREFIX where its install puts the bundles. Builds naming the same ARCHIVE are installed into the
-# same bundles (one module folder per processor), which that archive
-# holds. DEB_PACKAGES (comma-separated, from the table below) are made
-# for DEB_ARCH from this build alone; "-" makes none.
+#   BUILD PRESET UNDER_PREFIX ARCHIVE FORMAT DEB_ARCH DEB_PACKAGES
+# UNDER_PREFIX is where the build's install puts the bundles. Builds
+# naming the same ARCHIVE are installed into the same bundles (one module
+# folder per processor), which that archive holds. DEB_PACKAGES
+# (comma-separated, from the table below) are made for DEB_ARCH from this
+# build alone; "-" makes none.
 builds=(
-  "linux-x86_64   release     .     lib/vst3                    linux-x86_64-aarch64 tar.gz amd64 velmorin-iir1-vst3,iir1-render"
-  "linux-aarch64  aarch64     .     lib/vst3                    linux-x86_64-aarch64 tar.gz arm64 velmorin-iir1-vst3"
-  "windows-x86_64 mingw       .     vst3                        windows-x86_64       zip    -     -"
-  "macos          macos-cross .     Library/Audio/Plug-Ins/VST3 macos-universal      zip    -     -"
+  "linux-x86_64   release     lib/vst3                    linux-x86_64-aarch64 tar.gz amd64 velmorin-iir1-vst3,iir1-render"
+  "linux-aarch64  aarch64     lib/vst3                    linux-x86_64-aarch64 tar.gz arm64 velmorin-iir1-vst3"
+  "windows-x86_64 mingw       vst3                        windows-x86_64       zip    -     -"
+  "macos          macos-cross Library/Audio/Plug-Ins/VST3 macos-universal      zip    -     -"
 )
 
 # The Debian packages, each what `cmake --install` puts under /usr for
@@ -150,9 +150,9 @@ rm -f "$out"/velmorin_iir1-"$version"-* "$out"/*_"$deb_version"_*.deb "$out/SHA2
 declare -A archive_format archive_under
 archives=()
 for line in "${builds[@]}"; do
-  read -r key preset subdir under name format deb_arch deb_packages <<<"$line"
+  read -r key preset under name format deb_arch deb_packages <<<"$line"
   build "$key" "$preset"
-  modules="$work/$key/$subdir"
+  modules="$work/$key"
   # Builds sharing bundles must describe them alike: one moduleinfo.json.
   for info in "$modules"/bundles/*.vst3/Contents/Resources/moduleinfo.json; do
     shared="$work/install/$name/$under/${info#"$modules"/bundles/}"

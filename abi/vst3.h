@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole interface layer: types, identifiers, records, interfaces.
 #pragma once
 

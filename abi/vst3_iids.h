@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interface identifiers the plug-in answers for, in the platform's order.
 #pragma once
 

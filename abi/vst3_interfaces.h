@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The VST3 interfaces as records of function pointers. An interface
 // pointer points at a field that holds the address of its table; every
 // slot takes that interface pointer first. Tables of derived interfaces

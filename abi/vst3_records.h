@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plain records exchanged with the host, pinned to their binary layout.
 #pragma once
 

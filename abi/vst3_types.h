@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scalar types, result codes and constants of the VST3 binary interface.
 // Written from the published binary facts; no vendor header is used.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 16-byte identifiers, each defined once as four 32-bit words and laid
 // out in the platform's byte order: plain (each word most significant
 // byte first) on Linux and macOS, COM order on Windows (first word and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floating-point control register of the processor the code runs on,
 // behind one interface: x86-64's MXCSR (SSE), AArch64's FPCR. Both hold
 // the flush mode and the rounding mode; x86-64 also keeps the exception

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two float operations that need the processor's own instructions to
 // stay the same at every optimisation level: a value hidden from the
 // optimiser, and the minimum with a fixed choice on NaN and equality.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dependent instructions in inline assembly for the benchmarks:
 // each reads the register the previous one wrote, and the compiler cannot
 // see through the asm to shorten or vectorise the chain.

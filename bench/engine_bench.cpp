@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // plugin_process per sample and plugin_reset per call, each also given as
 // a ratio to the latency bound of the recursion (see latency_bound.h).
 //

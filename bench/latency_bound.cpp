@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "latency_bound.h"
 
 #include "chain_asm.h"

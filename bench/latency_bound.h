@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine's latency bound for the filter recursion.
 //
 // Per sample the engine computes y = b0*x + s and s' = b1*x - a1*y. The

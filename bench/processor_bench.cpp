@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The processor as a host meets it, through a built module loaded at run
 // time: whole process calls in place of a host's audio thread, at the block
 // sizes of low-latency and of offline work, with the caller's flush-to-zero

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The processor the build's code is for (IIR1_ARCH: x86_64 or aarch64) and
 # the compiler options that belong to it. Every float step must be the one
 # written: no contraction into fused multiply-adds (GCC contracts by default

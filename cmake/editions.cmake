@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The editions, read from editions/editions.json (the one list of them):
 # IIR1_EDITIONS, their names in the list's order, and for each name N
 # IIR1_EDITION_N_PRODUCT, _CONTROLLER, _PROCESSOR_CID and _CONTROLLER_CID

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # iir1_factory_presets(target): once the module `target` is linked, the
 # program iir1_factory_presets (tools/presets) loads it and writes its
 # factory presets into build/<preset>/presets/VENDOR/PLUGIN/*.vstpreset,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Linux modules load on glibc 2.17 and later: their code is compiled
 # with glibc_floor.h forced in (old symbol versions) and linked against a
 # stand-in libdl.so.2 that provides dladdr at its old version. Both name

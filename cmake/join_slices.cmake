@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Joins each architecture's Mach-O file into one universal file with
 # llvm-lipo, which copies every slice as it is; a universal file whose
 # slices have not changed is left alone (and its time with it).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # iir1_macos_bundle_files(name contents [ARCHITECTURES arch...]): writes
 # Info.plist and PkgInfo of the macOS module `name` into the bundle folder
 # `contents`. The minimum macOS versions are the ones the linker writes

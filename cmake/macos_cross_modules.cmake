@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The macOS modules cross-built beside a Linux build (IIR1_MACOS_CROSS):
 # the project configured once more for each macOS architecture, with clang
 # and ld64.lld (cmake/toolchain-macos-cross.cmake) and without tests, the

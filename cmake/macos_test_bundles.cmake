@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Test programs built as macOS bundles, for the tests beside the
 # cross-built modules (IIR1_MACOS_TEST_BUNDLES, set by that build): the
 # test host's Mach-O loader runs them there.

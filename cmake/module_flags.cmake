@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Code that goes into a plug-in module: no exceptions, no RTTI, no C++
 # runtime, nothing visible unless a linker script exports it.
 function(iir1_module_code target)

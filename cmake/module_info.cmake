@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # iir1_module_info(target): once the module `target` is linked, the
 # program iir1_moduleinfo (tools/moduleinfo) loads it and writes
 # Contents/Resources/moduleinfo.json into its bundle, which hosts read to

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Linux: NAME.vst3/Contents/<processor>-linux/NAME.so (x86_64-linux or
 # aarch64-linux, the folder hosts pick by `uname -m`), with
 # Contents/Resources. Both processors' builds may fill the same bundle.

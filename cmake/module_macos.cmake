@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # macOS: the bundle NAME.vst3 with Contents/MacOS/NAME (the executable),
 # Contents/Info.plist, Contents/PkgInfo and Contents/Resources. The entry
 # code is the POSIX one under the names bundleEntry/bundleExit; the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The test suites that go through a module file, built once per set of
 # module files: the native modules, and any other format the build can
 # load here (the Windows DLLs in the MinGW build, run under Wine).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Windows: the DLL NAME.vst3, also inside NAME.vst3/Contents/x86_64-win/.
 # The DLL imports only KERNEL32 and msvcrt: it is linked by the C driver
 # with the compiler's support library built in, and exports exactly what

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under Wine: run-under-wine.sh PREFIX PROGRAM ARGS...
 # All programs of a build share the Wine prefix PREFIX, made once (under a
 # lock, as tests run in parallel), because making one takes seconds and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # How the modules are built for shipping. Hardening is asked for in every
 # build, so that no toolchain default decides it (the release checks read
 # it back from the files). IIR1_SHIP_MODULES (release.sh and install.sh

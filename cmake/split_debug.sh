@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # split_debug.sh SYSTEM MODULE SYMBOLS_DIR TOOLS...: moves the debug
 # information of a freshly linked module into SYMBOLS_DIR and strips it.
 #   linux  TOOLS = objcopy readelf: SYMBOLS_DIR/.build-id/xx/rest.debug,

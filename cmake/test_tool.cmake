@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # iir1_find_test_tool(<var> <program> <why>): <var> is the program found on
 # the path or, when it is missing, a command that fails with "<program> not
 # found: <why>". The tests that run it are registered all the same, so

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building the Linux modules for AArch64 on x86-64 Debian: the
 # cross GCC (g++-aarch64-linux-gnu) or, with IIR1_AARCH64_COMPILER=clang,
 # clang for the aarch64-linux-gnu target, both against the AArch64 C

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building the macOS modules on Linux with clang and ld64.lld, with
 # no Apple SDK: clang's own freestanding headers, the few C-library
 # declarations in packaging/macos/cross/include, and a text stub of the

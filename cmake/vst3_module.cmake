@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 include(${CMAKE_CURRENT_LIST_DIR}/module_info.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/factory_presets.cmake)
 

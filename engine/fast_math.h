@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Table-free single-precision approximations used for the coefficients.
 // Every step is one rounded float operation in a fixed order, so results
 // are the same bits on every compiler and platform. Selections are made

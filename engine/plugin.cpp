@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // First-order section in transposed direct form II. Coefficients come
 // from a bilinear transform prewarped at the (limited) cutoff.
 #include "plugin.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The filter engine: one first-order section in transposed direct form II,
 // coefficients from a prewarped bilinear transform. Plain record, no
 // allocation, no library calls, single precision throughout.

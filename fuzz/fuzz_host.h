@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: both editions' modules loaded once as a
 // host loads them, a host stream with faults, the invariants as aborts.
 #pragma once

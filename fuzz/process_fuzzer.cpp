@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // process() on any block shape a host may send (bus and channel counts,
 // null pointers, in-place buffers, hostile samples) with any parameter
 // queues, interleaved with state calls, activation changes and setups at

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # run_fuzzer.sh FUZZER SEEDS WORKDIR SECONDS: fuzzes for SECONDS (or
 # $IIR1_FUZZ_SECONDS) from the committed seeds. New inputs go to
 # WORKDIR/corpus, a crashing input to WORKDIR/artifacts, where a failed

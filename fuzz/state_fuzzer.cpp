@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The processor's setState and the controller's setComponentState on any
 // bytes, through streams that fail, lie about their length or deliver
 // short. Afterwards the saved state and the controller's values are sound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text slots and the conversions on any UTF-16 text and any double:
 // texts stay inside their 128 units and end there, and no normalized value
 // the controller hands out is infinite or NaN.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Writes a release archive that depends on nothing but the files' names,
 contents and executable bits: members sorted by name, owned by root,
 modes 0755 or 0644, every time the given epoch (the commit's).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parameters and their mappings between normalized and plain
 // values. The tables are constant data; the operations are pure.
 #include "parameters.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parameters' tables shared by processor and controller, derived from
 // the parameter list, and the mappings between normalized and plain values.
 #pragma once

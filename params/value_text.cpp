@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text form of plain values: sign, integer digits, full stop and two
 // fraction digits, truncated rather than rounded; and the matching parser.
 #include "value_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text form of parameter values: two fraction digits, ASCII only, UTF-16.
 #pragma once
 

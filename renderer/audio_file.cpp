@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libsndfile wrappers.
 #include "audio_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Audio files through libsndfile: opening with clear reasons for failure,
 // standard input and output for "-", naming formats, and choosing the
 // output format.

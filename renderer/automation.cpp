@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Breakpoints fall on the sample nearest their time.
 #include "automation.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --automate NAME=TIME:VALUE,...: a parameter's automation lane, turned
 // into queue points per block the way a host's lane is: the lane's value
 // at the block's first sample at offset 0, each breakpoint inside the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each setting goes through a processor instance of its own, as a mono
 // file does, with the same summary and output file as a rendered file.
 #include "demo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The embedded demo: the test signal rendered with pass-through, a lowpass
 // and a highpass at 1 kHz, and a lowpass whose cutoff sweeps from 200 Hz
 // to 8 kHz; four WAV files and one plot of the three fixed responses.

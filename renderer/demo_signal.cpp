@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sweep and noise with their own fades, from a fixed-seed generator.
 #include "demo_signal.h"
 

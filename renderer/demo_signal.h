@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo's test signal: a logarithmic sweep and a burst of white noise,
 // the same samples on every run.
 #pragma once

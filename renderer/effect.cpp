@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading the effect and running its processors.
 #include "effect.h"
 

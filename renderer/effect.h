@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A mono VST3 effect as a host meets it: the module file loaded, its
 // parameters read from the controller, and one processor instance per
 // channel, set up for one mono input and one mono output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Level measurement in double precision, so long files sum without drift.
 #include "levels.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Peak and RMS level of a signal, in dBFS (full scale: a sample of 1.0).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // iir1-render: filters audio files through a mono VST3 effect, measures and
 // plots its response, and renders a demo; see usageText in options.cpp.
 #include <cstdio>

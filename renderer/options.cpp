@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Option parsing: every mistake is reported before anything is loaded or
 // written.
 #include "options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Temporary files named .TARGET.XXXXXX in the target's folder, so the
 // final rename stays within one file system.
 #include "output_file.h"

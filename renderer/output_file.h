@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An output written under a temporary name beside its target and renamed
 // over it only when complete, so a failed or interrupted run leaves no
 // truncated file and never destroys an existing one.

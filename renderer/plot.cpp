@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CSV is the plot's data file: gnuplot reads the columns it draws
 // from it, so the figures and the picture cannot disagree.
 #include "plot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing measured responses as CSV and drawing them with gnuplot (PNG
 // and SVG): magnitude above, phase below, each ideal curve drawn wide and
 // light under its measured one, the cutoffs and the prewarping limit marked.

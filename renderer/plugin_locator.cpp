@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bundle layout and host search folders on Linux.
 #include "plugin_locator.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding a plug-in's module file: a bundle or module path as given, or a
 // bundle name looked up in the folders Linux hosts search.
 #pragma once

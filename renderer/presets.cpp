@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A preset file is checked whole before the plug-in sees its state: its
 // format, that its class id is the effect's, and (in Effect::loadState)
 // that the processor and the controller accept the state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presets as hosts keep them: .vstpreset files in the preset folders,
 // VENDOR/PLUGIN below ~/.vst3/presets, /usr/share/vst3/presets and
 // /usr/local/share/vst3/presets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bar is redrawn at most ten times a second with a carriage return.
 #include "progress.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A progress bar on the terminal for renders that take a while: drawn on
 // standard error only when it is a terminal, and only once a render has
 // run for a quarter of a second, so short files show nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rounding is to nearest, ties to even (the default rounding mode), in
 // double precision, where every float sample times 2^31 is exact.
 #include "quantizer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Integer output: each sample rounded to the nearest step of the format,
 // optionally with TPDF dither, and clipped at full scale by our own code,
 // so that what the summary reports is what the file holds.

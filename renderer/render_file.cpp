@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Streaming a file through the rack, a block at a time.
 #include "render_file.h"
 

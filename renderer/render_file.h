@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rendering: interleaved frames through one effect instance per channel,
 // as a DAW runs a mono plug-in on each channel of a multichannel track.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Impulse-response measurement and the ideal curve.
 #include "response.h"
 

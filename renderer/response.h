@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frequency response of an effect at given settings, measured from its
 // impulse response, and the response our first-order filter has in exact
 // arithmetic for the same settings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Setting parameters in plain units through the controller's conversion.
 #include "settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --set NAME=VALUE against the parameters the effect reports.
 #pragma once
 

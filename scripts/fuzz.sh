@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/fuzz.sh [SECONDS]: builds the fuzz targets and runs the three of
 # them side by side for SECONDS each (default 3600), from their seeds.
 # New inputs collect in build/fuzz/fuzz/<target>/corpus, a crashing input

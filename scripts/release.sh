@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the shipped modules for every system built here (the table
 # `builds` below) and writes into OUTDIR (default dist/):
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # First set-up on a fresh Debian 12 machine: installs the packages the
 # build needs (only those missing), then builds both editions, installs
 # their bundles, factory presets, iir1-render and its manual page, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs every test: the shipped configuration (with valgrind's
 # memcheck), Clang, the sanitizers, a bounded fuzzing run, the AArch64
 # Linux modules (GCC and Clang) under qemu, the Windows modules under Wine

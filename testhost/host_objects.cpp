@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The component handler's and the host context's slots.
 #include "host_objects.h"
 

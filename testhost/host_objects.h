@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small host objects: a component handler and a host context that count
 // the references the plug-in takes and gives back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Owning pointer to one reference of a plug-in interface: releases it on
 // destruction, so a failing test does not leak the object.
 #pragma once

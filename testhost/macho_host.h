@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the Mach-O loader does differently on each processor it runs on
 // (macho_host_x86_64.cpp or macho_host_aarch64.cpp, as the build is for).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On AArch64, Apple's calling convention differs from Linux's where the
 // imports meet it: a variadic call passes every variadic argument on the
 // stack in 8-byte slots, and a va_list is a plain pointer to such slots,

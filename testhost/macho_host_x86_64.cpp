@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On x86-64, macOS and Linux share the System V calling convention,
 // va_list included: every import goes straight to the Linux function.
 #include "macho_host.h"

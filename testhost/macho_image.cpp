@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Mach-O loader: header and load commands, mapping, the rebase and
 // bind opcode streams, the export trie and the symbol table.
 #include "macho_image.h"

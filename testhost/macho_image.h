@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test-only loader of Mach-O bundles for Linux, on x86-64 or AArch64:
 // maps a macOS module built for the processor it runs on into this process
 // (from a universal file, that processor's slice) so that its functions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program built as a macOS bundle that exports main: loads it with
 // the Mach-O loader and calls main with the remaining arguments, the way
 // Wine runs the Windows programs of the MinGW build.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The universal header: magic, slice count, then per slice its CPU type
 // and subtype, file offset, size and alignment (32-bit fields, or 64-bit
 // offset and size after FAT_MAGIC_64), all big-endian.

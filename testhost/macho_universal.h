@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Universal (fat) Mach-O files: several images, one per CPU, behind a
 // big-endian header. A Mac's loader takes the one slice its processor
 // runs; so does the test host's.

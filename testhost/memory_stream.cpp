@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The memory stream's IBStream slots.
 #include "memory_stream.h"
 

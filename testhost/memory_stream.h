@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host stream over memory with faults that can be switched on, for
 // state save and load tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading, entering and using a plug-in module through its exports.
 #include "module.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plug-in module loaded the way a host loads it: open the file, call
 // its entry routine, take its factory; exit and unload on destruction.
 #pragma once

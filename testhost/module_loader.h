@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a module file into the test process: the one platform-specific
 // piece of the test host (dlopen here; a LoadLibrary version can sit
 // beside it behind the same three functions).

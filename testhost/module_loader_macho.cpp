@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a macOS module into this Linux process with the test host's own
 // Mach-O loader; exports are named without the leading underscore of
 // Mach-O symbols, as dlsym names them on a Mac.

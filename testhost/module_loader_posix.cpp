@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a module with the dynamic loader, as Linux and macOS hosts do.
 #include <dlfcn.h>
 

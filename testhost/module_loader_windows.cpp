@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a module with LoadLibrary, as Windows hosts do; the system
 // runs the module's DllMain on load and unload.
 #include <windows.h>

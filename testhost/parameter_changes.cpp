@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scripted parameter queues and the list that holds them.
 #include "parameter_changes.h"
 

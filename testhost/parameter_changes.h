@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scripted parameter changes for one process call: queues with points,
 // null queue entries, failing getPoint, any parameter ids.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading checks every offset and size against the file before it reads,
 // so a damaged file is refused, never read past its end.
 #include "preset_file.h"

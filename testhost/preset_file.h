@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VST3 preset files (.vstpreset): the 'VST3' header with the processor's
 // class id as 32 hexadecimal digits, the chunks' bytes, then the chunk
 // list ('List', count, and per chunk its id, offset and size; integers

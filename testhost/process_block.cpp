@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Setting up a processor and running mono blocks through it.
 #include "process_block.h"
 

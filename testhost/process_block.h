@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the processor the way a host does: set it up, then push mono
 // blocks through IAudioProcessor::process.
 #pragma once

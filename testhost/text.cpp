@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-16, field and identifier text helpers.
 #include "text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for reading and comparing plug-in texts: UTF-16 and the
 // fixed-size 8-bit fields of the factory's records.
 #pragma once

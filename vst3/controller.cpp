@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Edit controller: one plain value per parameter, the host's component
 // handler held but never called, no view, no state of its own.
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The edit controller: one record answering IEditController and IMidiMapping.
 #pragma once
 

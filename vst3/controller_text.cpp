@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controller's two text slots: the parameter text cores, wired in.
 #include "controller.h"
 #include "value_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in factory: describes the two classes of this edition and
 // creates their objects with only the header set.
 #include "factory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's one factory object and its constant texts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The audio processor: one record answering IComponent, IAudioProcessor
 // and IProcessContextRequirements, with the filter engine inside.
 #pragma once

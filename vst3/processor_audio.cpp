@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arrangements, setup and block processing. Every block runs with the
 // floating-point unit flushing subnormal numbers to zero; the caller's
 // modes come back after.

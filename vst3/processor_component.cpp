@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Processor lifecycle, its two mono buses and activation.
 #include <string.h>
 

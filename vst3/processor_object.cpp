@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The processor's three interface tables, its queryInterface routing and
 // its shared reference count. Hosts take and drop references on several
 // threads, so the count changes only by atomic read-modify-write.

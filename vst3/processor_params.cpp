@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The audio thread keeps its own copy of the values (parameterValues) and
 // shares a second one (stateValues) with getState and setState under
 // syncLock. When the lock is taken, host changes land in the own copy

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host parameter changes around one audio block, and the reconciliation
 // of the audio thread's values with those of the state operations.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The processor's saved state: one little-endian 32-bit float per
 // parameter, the plain values in the list's order (cutoff, input
 // coefficient, lowpass coefficient: 12 bytes), no header. The controller

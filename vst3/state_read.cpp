@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream's own position is ignored: the state is always all of it.
 #include "state_read.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a whole host stream, from position 0 to its end, into memory.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One byte. Taking it is an atomic exchange that orders the guarded reads
 // after it (acquire); freeing it a store that orders the guarded writes
 // before it (release), which is all a spin lock needs: a locked exchange

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The processor's one-byte spin lock. The state operations spin on it;
 // the audio thread only ever tries it once, so it never waits.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 ; The Windows installer: every edition's bundle into the 64-bit Common Files\VST3,
 ; where hosts look, an entry in the installed programs with an
 ; uninstaller, silent with /S. A 64-bit program, so 32-bit Windows does

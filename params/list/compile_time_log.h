@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The natural logarithm at compile time, for the constants of the
 // parameter tables. The math library's log is not usable in constant
 // expressions, so this one carries about 100 bits (a double-double) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in's parameters, listed once. A row's position is its number
 // everywhere: the engine's parameter number, the index of the value arrays
 // of the processor, the controller and the state, and the host's parameter

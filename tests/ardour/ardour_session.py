@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Driving one Ardour session through its life: made, given a track and a region, the plug-in
 put on and the track bounced through it, saved, and reopened in new processes."""
 

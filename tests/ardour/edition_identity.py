@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What a host must see of an edition, read from the list of editions (editions.json)."""
 
 import json

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The factory presets in Ardour: with the .vstpreset files in the user's preset folder
 (~/.vst3/presets/Velmorin/PLUGIN/, where set-up installs them), Ardour lists every one for
 the plug-in by its file name, with the processor's class id, and not a name that is not

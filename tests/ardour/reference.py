@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The project's reference renderer, tools/render, run on the module Ardour loaded."""
 
 import test_signal

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private world for one Ardour test: its own home, configuration, cache and plug-in folder,
 and every Ardour step run with a time limit."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Ardour's VST3 scanner lists each edition as its own mono audio effect, with the names,
 vendor and category the factory gives, and the two with different class ids; one Ardour
 session then loads both side by side, and for each the defaults Ardour shows (from the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Ardour's out-of-process VST3 scanner and the cache it leaves behind."""
 
 import glob

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """One edition at one sample rate in a headless Ardour session: the plug-in on a mono track,
 non-default parameter values, a known signal bounced through it and compared bit for bit
 with the project's reference renderer; then the session saved, reopened in a new process, and

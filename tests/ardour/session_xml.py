@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Edits of a saved Ardour 7 session file that luasession cannot make itself."""
 
 import xml.etree.ElementTree as ET

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The known signal played through the plug-in: an impulse, white noise and a sine, each a
 quarter of a second, as values that float32 holds exactly."""
 

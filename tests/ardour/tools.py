@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Ardour programs the tests drive, as given on the command line."""
 
 import argparse

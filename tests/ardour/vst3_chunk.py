@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The plug-in state Ardour keeps in a session: per-parameter values and the VST3 chunk."""
 
 import base64

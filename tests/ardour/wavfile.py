@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """32-bit float mono WAV files: written for Ardour to play, read back from its bounces."""
 
 import struct

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The audio thread and the state operations side by side: saved states
 // are always ones that were loaded or reached through automation, and the
 // audio thread never waits for the lock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hosts take and drop references from several threads at once (a scanner,
 // the audio thread querying an interface, the UI thread). Threads here do
 // that through every interface pointer of each object; the count must end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The edit controller through the built modules of both editions.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Fails when a documentation page names a file, folder or identifier that
 the source tree no longer has.
 

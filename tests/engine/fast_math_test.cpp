@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fast_math.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit-level views of floats for exact comparisons in the engine tests.
 #pragma once
 

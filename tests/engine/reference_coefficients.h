@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frozen reference: the approximations and the coefficient update as they
 // were before the update kept what depends on the rate and the cutoff and
 // before the turn functions took their short way for [0, 1) (commit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's approximations and its coefficient update give the same bits
 // as the frozen reference formulas (reference_coefficients.h): the short way
 // for fractions of a turn in [0, 1), the rest state taken directly between

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directories the macOS modules record at their first entry, read
 // from their own variables (found in the symbol table, never exported):
 // inside the bundle, reached directly or through a symbolic link to the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """One cross-built macOS bundle, checked the way a Mac would read it.
 
 The executable is a universal file of an x86_64 and an arm64 slice. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test host's Mach-O loader takes the slice for its processor from a
 // universal file, and refuses what it cannot load, with an error that
 // names what it met, and never crashes: damaged copies of a built bundle

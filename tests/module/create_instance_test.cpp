@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Object creation through the factory of each edition's built module.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Object creation when the heap refuses, and that a refused identifier
 // asks the heap for nothing, seen through a module build whose heap
 // requests for new objects can be refused and are counted.

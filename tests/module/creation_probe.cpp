@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only companion of a module build whose object creation can be
 // refused heap memory. Linked with --wrap=calloc, so that only the
 // module's own requests pass through here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each edition's module must report, with the module file it is
 // read from.
 #pragma once

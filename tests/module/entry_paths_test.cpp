@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directories the first entry records, observed through test-only
 // builds of the entry code (one with the Linux entry names, one with the
 // macOS names) that sit in bundles of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only companion of the entry code: reads the module-wide state and
 // makes the services the first entry uses fail on request. Linked with
 // --wrap for dladdr, realpath, strdup, malloc and free, so that only the

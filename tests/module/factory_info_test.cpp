@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The factory's description of itself and of its two classes, read from
 // the built module of each edition.
 #include <gtest/gtest.h>

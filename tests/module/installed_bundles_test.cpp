@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The install rules: `cmake --install` of this build into a scratch
 // prefix gives both bundles, complete and loadable from there.
 #include <gtest/gtest.h>

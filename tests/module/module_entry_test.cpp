@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry and exit routines and GetPluginFactory of each edition's
 // built module, called the way a host calls them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built files as a host's loader meets them: bundle layout, the
 // exported symbols and the shared libraries they need.
 #include <gtest/gtest.h>

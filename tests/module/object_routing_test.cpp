@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // queryInterface routing and the shared reference count of the processor
 // and controller records, through every interface pointer. Run under the
 // address sanitizer, a free of the wrong address or a leak fails here.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A bundle's Contents/Resources/moduleinfo.json against what the module's
 factory returns (read by factory_dump): parsed as plain JSON, every field
 compared, nothing missing and nothing extra.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // factory_dump MODULE: the factory's records as the module returns them,
 // one tab-separated line each, for the moduleinfo.json check:
 //   factory VENDOR URL EMAIL FLAGS

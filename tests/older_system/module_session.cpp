@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // module_session MODULE: loads a plug-in module the way a host does and
 // runs a short session (factory, one processor, a state round trip, one
 // filtered block), printing everything it learns as text. Built twice:

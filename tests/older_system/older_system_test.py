@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Linux modules on an older system: a Debian 11 root (glibc 2.31),
 made with debootstrap from this machine's Debian mirror and kept in the
 build folder, in which module_session (built against that root's C

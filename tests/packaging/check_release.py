@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The release folder as users meet it. Each system's archive unpacks
 to one folder named after it, with the README and both editions' bundles
 laid out the way that system's hosts expect, with moduleinfo.json and

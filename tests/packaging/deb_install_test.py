@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Debian package as a Debian 11 user meets it: installed with dpkg
 into the Debian 11 root that the older-system test made (glibc 2.31),
 both editions loaded from /usr/lib/vst3 by that root's module_session

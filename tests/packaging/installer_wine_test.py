@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Windows installer as a Windows user meets it, under Wine in a new
 prefix: a silent install (/S) puts both bundles into
 C:\\Program Files\\Common Files\\VST3 and an entry with an uninstaller

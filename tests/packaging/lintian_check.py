@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """lintian over the Debian packages: every tag it reports (at every level,
 pedantic included) must be explained in packaging/debian/lintian-tags.txt,
 and every tag explained there must still be reported, so the list stays

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A packager's build: plain configure and build of the source tree with
 this build's compilers, CMAKE_BUILD_TYPE Release and nothing else, on a
 machine without GoogleTest, Google Benchmark (hidden from find_package) and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # reproducible_release.sh OUTDIR: the committed tree cloned twice, into
 # folders of different names and depths, and released from each at a
 # different time, in another time zone and with another umask; every

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The README's two set-up commands, run for real on a copy of the source
 tree, with apt-get and sudo replaced by shims that record how they were
 called (nothing is installed, nothing is fetched), and dpkg-query by one

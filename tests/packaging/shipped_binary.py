@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What a shipped module must be, read from its bytes: hardened the way
 its system's loader enforces (a toolchain that changes its defaults fails
 here), stripped, and linked to its debug information kept apart.

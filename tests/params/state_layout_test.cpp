@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state the tests write and read follows from the parameter list; these
 // are the bytes that projects have always stored, pinned here so that a
 // change of the list that would change them fails.

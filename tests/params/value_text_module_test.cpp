@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Value text as hosts meet it: the controller's two text slots and the
 // exported parser of the built modules, loaded at run time.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Heap use as the module makes it: none inside process or the lifecycle
 // calls; a state call gives back whatever it takes before it returns. This executable puts its
 // own malloc in front of the C library's (its symbols are exported, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Initialization, the controller's class id, the two mono buses,
 // arrangements and activation, as a host drives them.
 #include "processor_fixture.h"

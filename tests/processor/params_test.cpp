@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host parameter queues: which points act and when, faults in the host's
 // data, the change test on 32-bit values, and the lock being taken.
 #include "processor_fixture.h"

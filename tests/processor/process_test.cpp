@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Block processing: the exact output, in-place buffers, block sizes, the
 // floating-point modes, and blocks a well-behaved host would not send.
 #include <limits>

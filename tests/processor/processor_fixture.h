@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared set-up for the processor tests: each test runs once per edition,
 // against the built module loaded at run time, with a reference copy of
 // the filter engine to predict the exact output.

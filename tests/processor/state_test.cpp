@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state (12 bytes): what is saved, what a load accepts and refuses, and
 // how saved and loaded values meet the audio thread's own values.
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --automate: the tool's render equals, sample for sample, the test host
 // driven with the queue points a host's automation lane gives per block.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The embedded demo: four WAV files of the test signal (three settings
 // and a cutoff sweep) and one plot of the three fixed responses.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every failure says what went wrong, ends with the documented exit code,
 // leaves an existing output as it was and no temporary file behind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plots a user looks at, at extreme cutoffs and rates: no text covers
 // another or a curve (the SVG's texts measured against each other and
 // against every point of the curves), the frequency axis labelled from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presets: the shipped .vstpreset files hold each edition's own class id
 // and the state its processor gives for the preset's values; --preset
 // renders as --set with those values; --save-preset writes what the

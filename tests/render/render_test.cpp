@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rendering files: the tool's output against the test host's for the same
 // settings and block size, channel by channel, in the formats users have.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The measured response at 48 kHz of the three basic settings, checked
 // against the bilinear transform of the analog prototype, computed here
 // on its own; and the plot files drawn from it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libsndfile in the tests, and the in-process reference render.
 #include "sound.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test signals, sound files written and read with libsndfile, and the
 // reference: the same signal through the test host in-process.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test-only modules that a renderer must turn away, each with its reason:
 //   STUB_NO_FACTORY   loads and enters, but exports no GetPluginFactory;
 //   STUB_INSTRUMENT   an audio class of sub-category Instrument, not Fx;

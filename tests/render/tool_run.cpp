@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // posix_spawn with standard output and error sent to files.
 #include "tool_run.h"
 

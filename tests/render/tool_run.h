@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the built iir1-render as a user does, with its output captured.
 #pragma once
 

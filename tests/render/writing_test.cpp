@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tool writes and reads: integers rounded to nearest and clipped
 // by its own code, the summary from the samples written, files that end
 // early, outputs that are the input or a symbolic link, quiet runs and

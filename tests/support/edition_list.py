@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The editions as editions/editions.json lists them, for the Python tests."""
 
 import json

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GoogleTest helpers shared by the test areas: both editions as a test
 // parameter, named by edition, and an initialized controller of one.
 #pragma once

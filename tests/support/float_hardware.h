@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the floating-point hardware the suites run on differs between
 // x86-64 (SSE) and AArch64, named once; every other expectation is the
 // same on both. The control register itself is arch/float_modes.h.

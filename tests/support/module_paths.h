@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module files a suite loads: those of the module set it was built
 // for, one per edition (cmake/module_suites.cmake writes them into
 // module_files.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the parameter list as JSON, for the Python twin of the state
 // codec (tests/ardour/state_codec.py): each row's number, id, titles,
 // units, range and default (the float the engine takes), in the list's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tables with one row per parameter of the list. A table written as
 // perParameter<Row>({...}) stops the build when it has a row too few or
 // too many, where a plain array would be zero-filled or a loop over the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The processor's state as every test writes and reads it: one
 // little-endian 32-bit float per parameter, the plain values in the order
 // of the parameter list, nothing else. Only C headers, so that the session

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plain values of every parameter as the tests handle them, with their
 // state bytes (state_codec.h) and the host's normalized values, mapped as
 // the processor maps them: each row's mapping over its range.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a host sees differently on the system the module files were built
 // for: the byte order of 16-byte identifiers and the values of the failure
 // result codes. The module set a suite is built with names the system

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a host reads from the plug-in, written out once for every suite.
 // The factory's shared texts are written independently of the plug-in's
 // own, so that a wrong constant there shows up here. The parameters and

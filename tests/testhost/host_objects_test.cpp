@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host-side objects behave as the plug-in tests assume: the stream's
 // faults do what they say, the scripted queues answer what was scripted.
 #include <gtest/gtest.h>

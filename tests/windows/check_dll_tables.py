@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Reads the export and import tables of built Windows modules with
 objdump -p: an x86-64 DLL that exports exactly DllMain and
 GetPluginFactory and imports from KERNEL32 and msvcrt only.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch prefix and requires both forms of each
 # module there: the bundle (with Contents/Resources/moduleinfo.json) and the single file,
 # each byte for byte the built DLL.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows module-path lookup against a stand-in for the system: file
 // names of any length (the real loader refuses paths of 260 bytes or
 // more, so the growing buffer is reachable only this way), truncation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows DLLs where they differ from the other systems' modules: the
 // system enters them (DllMain) and they find their own folders from their
 // file name, in both installed forms and at the longest path the loader

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding a loaded DLL's own (not exported) variables through the COFF
 // symbol table in its file, so that a test can read the module-wide
 // state of the shipped module without it exporting anything extra.

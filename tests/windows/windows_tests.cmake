@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tests of the cross-built DLLs; the Windows programs run under Wine
 # (the toolchain's emulator), the table check on Linux.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the golden-output program from the engine sources with GCC and
 # Clang for one processor, at -O0 and -O3, for the processor's baseline and
 # for a newer core (-march=native on x86-64, a Neoverse N1 on AArch64), and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the golden program and fails unless it prints the reference bytes.
 # EMULATOR: how a cross-built program runs here (empty for a native build).
 execute_process(COMMAND ${EMULATOR} ${GOLDEN} OUTPUT_FILE ${ACTUAL} RESULT_VARIABLE rc)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the engine's coefficients, reset state and a filtered block for
 // a fixed sweep of settings, every float as its hex bit pattern, one line
 // per case; then the same sweep with the coefficients computed inside

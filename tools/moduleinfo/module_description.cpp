@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the factory the way a host does: the UTF-16 class texts when
 // the factory says it is Unicode, the 8-bit ones otherwise. A class
 // without a vendor of its own shows the factory's, as hosts list it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a host lists about a plug-in module without loading it, read from
 // the module's own factory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // moduleinfo.json: plain JSON, two-space indents, keys in the order hosts'
 // own tools write them.
 #include <stdio.h>

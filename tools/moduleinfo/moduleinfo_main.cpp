@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // iir1_moduleinfo MODULE NAME OUTPUT: loads the built module, reads its
 // factory and writes moduleinfo.json for the bundle NAME.vst3, so the
 // file always says what the binary says. Run after every link of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "factory_presets.h"
 
 namespace presets {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The factory presets: names a user looks for, with plain values by the
 // parameter titles the controller reports.
 #pragma once

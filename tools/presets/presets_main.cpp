@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // iir1_factory_presets MODULE OUTDIR: writes the factory presets of the
 // module's audio effect as OUTDIR/VENDOR/PLUGIN/NAME.vstpreset, the layout
 // of the preset folders hosts read. Each component state is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // iir1_render: filters a raw float32 signal through a plug-in module the
 // way Ardour runs it when it renders a track, and writes the raw float32
 // result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Instantiation, set-up and processing in Ardour's order: parameters
 // reach the processor as one point at offset 0 in the next cycle,
 // silence runs through first (two seconds: Ardour's pre-roll before an

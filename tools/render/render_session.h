@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The call sequence Ardour 7 makes around a mono VST3 effect on a mono
 // track, from instantiation to the end of an export.
 #pragma once

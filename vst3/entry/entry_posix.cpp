@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Module entry and exit for Linux and macOS: one set of routines, the
 // exported names chosen by the system (ModuleEntry/ModuleExit on Linux,
 // bundleEntry/bundleExit on macOS; MODULE_ENTRY_MACOS_NAMES picks the

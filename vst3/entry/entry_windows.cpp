@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Module entry and exit for Windows: DllMain counts the loads and, at the
 // first, records the module's directory and the Resources directory
 // beside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The growing-buffer file name lookup and the two cuts at '\'.
 #include "entry_windows_path.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Locating a Windows module's directories from the module-file-name
 // service. The system services sit behind a record so that a test can
 // stand in for them (path lengths no real loader accepts, failing heaps).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Module-wide state of the Linux and macOS entry code.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Marks a function as one of the module's exported entry points. The
 // linker script decides the final export list; this only makes the
 // symbol visible under -fvisibility=hidden.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocating formatter: measure, allocate, format again.
 #include "x_asprintf.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocating formatter: the formatted text in a new heap block, or null.
 #pragma once
 

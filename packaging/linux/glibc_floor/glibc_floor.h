@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forced into every file of a Linux module: binds the C-library and
 // math-library calls whose newest version is above GLIBC_2.17 to their
 // oldest version with the same behaviour, so that the module loads on

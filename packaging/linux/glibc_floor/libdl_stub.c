@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Link-time stand-in for libdl.so.2 as every glibc up to 2.33 ships it:
    it defines dladdr at the processor's first version (GLIBC_2.2.5 on
    x86-64, GLIBC_2.17 on AArch64; libdl_stub_<processor>.map), so the

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Loads every named plug-in into one session, side by side on one mono track, untouched,
 -- prints what Ardour made of each and saves the session:
 --   PLUGIN <unique id> <audio inputs> <audio outputs> <name>

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Creates the plug-in and asks Ardour for each preset by its label, as its preset list shows
 -- them:  PRESET <label> <uri> <user: true or false>, or MISSING <label>.
 -- Arguments: session folder, session name, plug-in name, preset labels.

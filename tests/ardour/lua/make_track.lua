@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Adds the mono track T with strict I/O to a session with a mono master and saves it.
 -- Arguments: session folder, session name.
 local common = dofile(debug.getinfo(1, "S").source:sub(2):match("^(.*/)") .. "session_common.lua")

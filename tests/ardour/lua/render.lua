@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Puts the plug-in on track T, sets its parameters, bounces the track through it as NAME,
 -- prints the values Ardour shows, switches the plug-in off and on again (Ardour deactivates and
 -- reactivates the processor) and bounces once more as NAME-reactivated, then saves the session.

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Opens a saved session in a new process, lets the engine run, prints the plug-in's values
 -- as Ardour reads them back, bounces track T again when asked, and saves the session.
 -- Arguments: session folder, session name, and optionally bounce name and length in samples.

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Shared steps of the session scripts: a bit-transparent signal path and a bounce to a file.
 -- Loaded with dofile from the folder of the running script.
 local M = {}

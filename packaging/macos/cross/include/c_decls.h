@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the C-library declarations below: C linkage in C++.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dynamic loader's address query, as macOS declares it.
 #pragma once
 

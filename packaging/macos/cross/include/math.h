@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The double-precision functions of the macOS math library that the module uses.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Yielding the processor, as macOS declares it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The formatting functions of the macOS C library that our code uses.
 #pragma once
 

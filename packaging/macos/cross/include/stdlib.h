@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heap and path functions of the macOS C library that the module uses.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The string and memory functions of the macOS C library that the module uses.
 #pragma once
 

@@ -37,7 +37,10 @@ function(iir1_platform_module name edition)
 
   # Both forms: the bundle folder, which current hosts prefer, and the
   # older single file. Copy the content of one of the two folders into
-  # %COMMONPROGRAMFILES%\VST3.
+  # %COMMONPROGRAMFILES%\VST3. The single file is x86-64's alone; an arm64
+  # build installed into the same prefix adds its folder to the bundles.
   install(DIRECTORY ${bundle} DESTINATION vst3 COMPONENT plugins)
-  install(FILES $<TARGET_FILE:${name}> DESTINATION vst3-single-file COMPONENT plugins)
+  if(folder STREQUAL "x86_64-win")
+    install(FILES $<TARGET_FILE:${name}> DESTINATION vst3-single-file COMPONENT plugins)
+  endif()
 endfunction()

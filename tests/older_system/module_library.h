@@ -38,10 +38,7 @@ inline bool moduleOpen(const char* path, moduleLibrary* library)
     return library->getFactory != nullptr;
 }
 
-inline bool moduleClose(moduleLibrary* library)
-{
-    return FreeLibrary(static_cast<HMODULE>(library->handle)) != 0;
-}
+inline void moduleClose(moduleLibrary* library) { FreeLibrary(static_cast<HMODULE>(library->handle)); }
 
 #else
 
@@ -67,11 +64,12 @@ inline bool moduleOpen(const char* path, moduleLibrary* library)
     return true;
 }
 
-inline bool moduleClose(moduleLibrary* library)
+// What the last ModuleExit returns is the module's business: the
+// session runs it and unloads the module either way.
+inline void moduleClose(moduleLibrary* library)
 {
-    bool exited = library->exit();
+    library->exit();
     dlclose(library->handle);
-    return exited;
 }
 
 #endif

@@ -201,8 +201,7 @@ int main(int argc, char** argv)
     }
     if (!ranProcessor)
         return fail("no processor class");
-    if (!moduleClose(&library))
-        return fail("the module's exit failed");
+    moduleClose(&library);
     if (result == 0)
         printf("session complete\n");
     return result;

@@ -38,6 +38,10 @@ endfunction()
 iir1_arm64_program(module_session_arm64 ${PROJECT_SOURCE_DIR}/tests/older_system/module_session.cpp)
 target_include_directories(module_session_arm64 PRIVATE
   ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/params/list)
+iir1_arm64_program(cutoff_sweep_arm64 ${PROJECT_SOURCE_DIR}/tests/params/cutoff_sweep_print.cpp)
+target_include_directories(cutoff_sweep_arm64 PRIVATE
+  ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/params/list
+  ${PROJECT_SOURCE_DIR}/tests/older_system)
 iir1_arm64_program(golden_arm64 ${PROJECT_SOURCE_DIR}/tools/golden/golden.cpp)
 target_link_libraries(golden_arm64 PRIVATE engine)
 
@@ -70,4 +74,18 @@ foreach(edition ${IIR1_EDITIONS})
             $<TARGET_FILE:module_session_arm64>
             ${CMAKE_BINARY_DIR}/bundles/${module}.vst3/Contents/arm64-win/${module}.vst3)
   set_tests_properties(windows_arm64_session_${edition} PROPERTIES FIXTURES_REQUIRED wine_arm64_root)
+endforeach()
+
+# The cutoff's mapping with msvcrt's exp and log for arm64, against the
+# values the test suites of every other build compare with.
+foreach(edition ${IIR1_EDITIONS})
+  set(module kx_example_${edition}_iir1)
+  add_test(NAME windows_arm64_cutoff_sweep_${edition}
+    COMMAND ${CMAKE_COMMAND}
+            "-DGOLDEN=$<TARGET_FILE:cutoff_sweep_arm64>;${CMAKE_BINARY_DIR}/bundles/${module}.vst3/Contents/arm64-win/${module}.vst3"
+            "-DEMULATOR=${wine_arm64};run;--bind;${CMAKE_BINARY_DIR};--"
+            -DEXPECTED=${PROJECT_SOURCE_DIR}/tests/params/cutoff_sweep.txt
+            -DACTUAL=${CMAKE_BINARY_DIR}/tests/windows_arm64/cutoff_sweep_${edition}.txt
+            -P ${PROJECT_SOURCE_DIR}/tools/golden/compare_output.cmake)
+  set_tests_properties(windows_arm64_cutoff_sweep_${edition} PROPERTIES FIXTURES_REQUIRED wine_arm64_root)
 endforeach()

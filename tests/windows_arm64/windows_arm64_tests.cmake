@@ -12,6 +12,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(IIR1_WINDOWS_X86_64_REFERENCE_BUILD "" CACHE PATH
     "The x86-64 Windows build (mingw preset) whose DLLs give the arm64 session's expected output")
 set(wine_root ${CMAKE_BINARY_DIR}/wine-arm64/bookworm)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tests/windows_arm64)
 set(wine_arm64 ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/wine_arm64.py ${wine_root})
 set(module_defs ${PROJECT_SOURCE_DIR}/packaging/windows/arm64/kernel32.def
                 ${PROJECT_SOURCE_DIR}/packaging/windows/arm64/msvcrt.def)

@@ -54,7 +54,7 @@ step_release_files() {
       build/release/older-system/bullseye build/release/tests/older_system/module_session \
       "$release"/velmorin-iir1-vst3_*_amd64.deb &&
     check "installer under Wine" python3 tests/packaging/installer_wine_test.py \
-      "$release"/velmorin_iir1-"$version"-windows-x86_64-setup.exe \
+      "$release"/velmorin_iir1-"$version"-windows-x86_64-arm64-setup.exe \
       build/mingw/tools/moduleinfo/iir1_moduleinfo.exe build/installer-under-wine
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""The module session with an arm64 DLL under Wine for arm64 must print
-exactly what the same session prints with the x86-64 DLL of the same
-edition under Wine: factory, classes, state round trip, a filtered block.
+"""A test program with an arm64 DLL under Wine for arm64 must print
+exactly what the same program prints with the x86-64 DLL of the same
+edition under Wine: the module session (factory, classes, state round
+trip, a filtered block) or the rules (arrangements, automation, float
+modes). Each ends with "session complete".
 
 usage: session_test.py X86_RUNNER X86_PREFIX X86_SESSION X86_MODULE ARM64_COMMAND...
 ARM64_COMMAND runs the arm64 session program on the arm64 module."""
@@ -24,13 +26,13 @@ def main():
     expected = output_of(["sh", runner, prefix, session, module])
     actual = output_of(arm64)
     if not expected.rstrip().endswith(b"session complete"):
-        sys.exit(f"the x86-64 session did not complete:\n{expected.decode(errors='replace')}")
+        sys.exit(f"the x86-64 run did not complete:\n{expected.decode(errors='replace')}")
     if actual != expected:
         print("x86-64:\n" + expected.decode(errors="replace"))
         print("arm64:\n" + actual.decode(errors="replace"))
-        sys.exit("the arm64 session differs from the x86-64 one")
+        sys.exit("the arm64 DLL's text differs from the x86-64 one's")
     print(actual.decode(errors="replace"))
-    print("the arm64 session equals the x86-64 one")
+    print("the arm64 DLL's text equals the x86-64 one's")
     return 0
 
 

@@ -39,6 +39,9 @@ endfunction()
 iir1_arm64_program(module_session_arm64 ${PROJECT_SOURCE_DIR}/tests/older_system/module_session.cpp)
 target_include_directories(module_session_arm64 PRIVATE
   ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/params/list)
+iir1_arm64_program(module_rules_arm64 ${CMAKE_CURRENT_LIST_DIR}/module_rules.cpp)
+target_include_directories(module_rules_arm64 PRIVATE ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/arch
+  ${PROJECT_SOURCE_DIR}/params/list ${PROJECT_SOURCE_DIR}/tests/older_system)
 iir1_arm64_program(cutoff_sweep_arm64 ${PROJECT_SOURCE_DIR}/tests/params/cutoff_sweep_print.cpp)
 target_include_directories(cutoff_sweep_arm64 PRIVATE
   ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/params/list
@@ -64,17 +67,21 @@ if(NOT IIR1_WINDOWS_X86_64_REFERENCE_BUILD)
                       "IIR1_WINDOWS_X86_64_REFERENCE_BUILD (the windows-arm64 preset names build/mingw)")
 endif()
 set(reference ${IIR1_WINDOWS_X86_64_REFERENCE_BUILD})
-foreach(edition ${IIR1_EDITIONS})
-  set(module kx_example_${edition}_iir1)
-  add_test(NAME windows_arm64_session_${edition}
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/session_test.py
-            ${PROJECT_SOURCE_DIR}/cmake/run-under-wine.sh ${CMAKE_BINARY_DIR}/tests/windows_arm64/x86_64-wine-prefix
-            ${reference}/programs/module_session.exe
-            ${reference}/bundles/${module}.vst3/Contents/x86_64-win/${module}.vst3
-            ${wine_arm64} run --bind ${CMAKE_BINARY_DIR} --
-            $<TARGET_FILE:module_session_arm64>
-            ${CMAKE_BINARY_DIR}/bundles/${module}.vst3/Contents/arm64-win/${module}.vst3)
-  set_tests_properties(windows_arm64_session_${edition} PROPERTIES FIXTURES_REQUIRED wine_arm64_root)
+# The module session and the rules (arrangements, automation, float
+# modes), each against its x86-64 build's text with the x86-64 DLL.
+foreach(program session rules)
+  foreach(edition ${IIR1_EDITIONS})
+    set(module kx_example_${edition}_iir1)
+    add_test(NAME windows_arm64_${program}_${edition}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/session_test.py
+              ${PROJECT_SOURCE_DIR}/cmake/run-under-wine.sh ${CMAKE_BINARY_DIR}/tests/windows_arm64/x86_64-wine-prefix
+              ${reference}/programs/module_${program}.exe
+              ${reference}/bundles/${module}.vst3/Contents/x86_64-win/${module}.vst3
+              ${wine_arm64} run --bind ${CMAKE_BINARY_DIR} --
+              $<TARGET_FILE:module_${program}_arm64>
+              ${CMAKE_BINARY_DIR}/bundles/${module}.vst3/Contents/arm64-win/${module}.vst3)
+    set_tests_properties(windows_arm64_${program}_${edition} PROPERTIES FIXTURES_REQUIRED wine_arm64_root)
+  endforeach()
 endforeach()
 
 # The cutoff's mapping with msvcrt's exp and log for arm64, against the

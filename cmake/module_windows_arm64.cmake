@@ -6,6 +6,7 @@
 # anything else is an undefined symbol and fails the link; a static
 # constructor, which nothing here would run, fails the check of the link
 # map (cmake/check_link_map.cmake).
+
 # iir1_arm64_import_libraries(out DEF...): the import library of each
 # .def file, made at build time; out gets their paths.
 function(iir1_arm64_import_libraries out)

@@ -26,6 +26,13 @@ foreach(edition ${IIR1_EDITIONS})
             -- ${CMAKE_BINARY_DIR}/bundles/${module}.vst3/Contents/arm64-win/${module}.vst3)
 endforeach()
 
+# The link's two guards themselves, on a stand-in for the module.
+add_test(NAME windows_arm64_link_guards
+  COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER} -DDLLTOOL=${IIR1_LLVM_DLLTOOL} "-DDEFS=${module_defs}"
+          -DSOURCE_DIR=${CMAKE_CURRENT_LIST_DIR} -DCHECK=${PROJECT_SOURCE_DIR}/cmake/check_link_map.cmake
+          -DWORK=${CMAKE_BINARY_DIR}/tests/windows_arm64/link_guards
+          -P ${CMAKE_CURRENT_LIST_DIR}/link_guards_test.cmake)
+
 # iir1_arm64_program(name SOURCES...): a console program with no C runtime.
 function(iir1_arm64_program name)
   add_executable(${name} ${ARGN} ${CMAKE_CURRENT_LIST_DIR}/no_runtime_start.cpp)

@@ -9,7 +9,13 @@
 option(IIR1_SHIP_MODULES "Strip the modules, debug information kept apart in build/symbols; build paths mapped out" OFF)
 set(IIR1_SYMBOLS_DIR ${CMAKE_BINARY_DIR}/symbols)
 
-if(IIR1_SHIP_MODULES)
+if(IIR1_SHIP_MODULES AND WIN32 AND IIR1_ARCH STREQUAL "aarch64")
+  # clang for Windows joins a folder and a file with a backslash and names
+  # the build folder itself as the compile directory: only the folders
+  # without a trailing slash match. The last match wins, and the build
+  # folder may lie inside the source folder.
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+elseif(IIR1_SHIP_MODULES)
   add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
 endif()
 

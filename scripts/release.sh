@@ -6,8 +6,8 @@
 #   velmorin_iir1-VERSION-linux-x86_64-aarch64.tar.gz
 #                                                bundles for ~/.vst3 or /usr/lib/vst3, each
 #                                                with an x86-64 and an AArch64 module
-#   velmorin_iir1-VERSION-windows-x86_64.zip     bundles for %COMMONPROGRAMFILES%\VST3
-#   velmorin_iir1-VERSION-windows-x86_64-setup.exe  the installer of the same
+#   velmorin_iir1-VERSION-windows-x86_64-arm64.zip  bundles for %COMMONPROGRAMFILES%\VST3
+#   velmorin_iir1-VERSION-windows-x86_64-arm64-setup.exe  the installer of the same
 #   velmorin_iir1-VERSION-macos-universal.zip    bundles for /Library/Audio/Plug-Ins/VST3 (x86_64 and arm64)
 #   velmorin_iir1-VERSION-symbols.tar.gz         the modules' debug information
 #   velmorin-iir1-vst3_VERSION-1_amd64.deb       the bundles in /usr/lib/vst3, x86-64
@@ -45,7 +45,8 @@ deb_version="$version-1"
 builds=(
   "linux-x86_64   release     lib/vst3                    linux-x86_64-aarch64 tar.gz amd64 velmorin-iir1-vst3,iir1-render"
   "linux-aarch64  aarch64     lib/vst3                    linux-x86_64-aarch64 tar.gz arm64 velmorin-iir1-vst3"
-  "windows-x86_64 mingw       vst3                        windows-x86_64       zip    -     -"
+  "windows-x86_64 mingw       vst3                        windows-x86_64-arm64 zip    -     -"
+  "windows-arm64  windows-arm64 vst3                      windows-x86_64-arm64 zip    -     -"
   "macos          macos-cross Library/Audio/Plug-Ins/VST3 macos-universal      zip    -     -"
 )
 

@@ -3,7 +3,9 @@
 # Builds and runs every test: the shipped configuration (with valgrind's
 # memcheck), Clang, the sanitizers, a bounded fuzzing run, the AArch64
 # Linux modules (GCC and Clang) under qemu, the Windows modules under Wine
-# and the macOS universal bundles through the test host's Mach-O loader
+# (the arm64 ones under Wine for arm64 in an emulated Debian 12 root, their
+# session compared with the x86-64 DLLs', so after mingw) and the macOS
+# universal bundles through the test host's Mach-O loader
 # (the x86-64 slices natively, the arm64 slices under qemu); then the
 # release, built twice and compared, and its packages. The aarch64 build's
 # older-system test compares with the release build's modules, so release
@@ -17,7 +19,7 @@ cd "$(dirname "$0")/.."
 # The steps in order: a configure preset (configured, built and tested with
 # the presets of that name), or a name with a function step_NAME below
 # (dashes as underscores).
-steps=(release clang asan tsan fuzz aarch64 aarch64-clang mingw macos-cross macos-cross-arm64
+steps=(release clang asan tsan fuzz aarch64 aarch64-clang mingw windows-arm64 macos-cross macos-cross-arm64
   release-files)
 
 run_preset() {
@@ -52,7 +54,7 @@ step_release_files() {
       build/release/older-system/bullseye build/release/tests/older_system/module_session \
       "$release"/velmorin-iir1-vst3_*_amd64.deb &&
     check "installer under Wine" python3 tests/packaging/installer_wine_test.py \
-      "$release"/velmorin_iir1-"$version"-windows-x86_64-setup.exe \
+      "$release"/velmorin_iir1-"$version"-windows-x86_64-arm64-setup.exe \
       build/mingw/tools/moduleinfo/iir1_moduleinfo.exe build/installer-under-wine
 }
 

@@ -5,10 +5,12 @@
 // for this system and against an older system's C library, run there
 // inside its root; the two outputs must be identical. It uses nothing
 // but the C library, so the older system needs no C++ runtime of ours.
-#include <dlfcn.h>
+// Also built for Windows (x86-64 and arm64, there with msvcrt alone), where
+// the two DLLs give the same session.
 #include <stdio.h>
 #include <string.h>
 
+#include "module_library.h"
 #include "state_codec.h"
 #include "vst3.h"
 
@@ -173,19 +175,10 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
         return fail("usage: module_session MODULE");
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        fprintf(stderr, "module_session: %s\n", dlerror());
+    moduleLibrary library{};
+    if (!moduleOpen(argv[1], &library))
         return 1;
-    }
-    auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(library, "ModuleEntry"));
-    auto exit = reinterpret_cast<bool (*)()>(dlsym(library, "ModuleExit"));
-    auto getFactory = reinterpret_cast<IPluginFactory3* (*)()>(dlsym(library, "GetPluginFactory"));
-    if (!entry || !exit || !getFactory)
-        return fail("an entry point is missing");
-    if (!entry(library))
-        return fail("ModuleEntry failed");
-    IPluginFactory3* factory = getFactory();
+    IPluginFactory3* factory = library.getFactory();
 
     PFactoryInfo info{};
     if (factory->vtbl->getFactoryInfo(factory, &info) != kResultOk)
@@ -208,8 +201,7 @@ int main(int argc, char** argv)
     }
     if (!ranProcessor)
         return fail("no processor class");
-    exit();
-    dlclose(library);
+    moduleClose(&library);
     if (result == 0)
         printf("session complete\n");
     return result;

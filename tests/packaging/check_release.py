@@ -3,7 +3,8 @@
 to one folder named after it, with the README and both editions' bundles
 laid out the way that system's hosts expect, with moduleinfo.json and
 nothing else; the Linux bundles hold a module for each processor
-(x86_64-linux and aarch64-linux), each one built for it, and the macOS
+(x86_64-linux and aarch64-linux), the Windows ones too (x86_64-win and
+arm64-win), each one built for it, and the macOS
 ones a universal file of an x86_64 and an arm64 slice. The three
 systems' moduleinfo.json say the same (one factory, five builds). Every
 module is hardened and stripped (shipped_binary.py), and the symbols
@@ -34,10 +35,12 @@ import edition_list  # noqa: E402
 EDITIONS = edition_list.module_names()
 MAGIC = {"linux": b"\x7fELF", "windows": b"MZ", "macos": b"\xca\xfe\xba\xbe"}
 # The processors each system's archive is for, as its name gives them.
-ARCHIVE_PROCESSORS = {"linux": "x86_64-aarch64", "windows": "x86_64", "macos": "universal"}
+ARCHIVE_PROCESSORS = {"linux": "x86_64-aarch64", "windows": "x86_64-arm64", "macos": "universal"}
 # A Linux module's folder, the ELF machine its file must name, and the
 # folder of the symbols archive that keeps its debug information.
 LINUX_FOLDERS = {"x86_64-linux": (62, "linux-x86_64"), "aarch64-linux": (183, "linux-aarch64")}
+# The same for a Windows module, by its PE machine.
+WINDOWS_FOLDERS = {"x86_64-win": (0x8664, "windows-x86_64"), "arm64-win": (0xAA64, "windows-arm64")}
 
 
 def members(path):
@@ -64,11 +67,12 @@ def members(path):
 
 
 def binaries_of(system, contents, name):
-    """{module file: (the ELF machine it must name or None, its folder in the symbols archive)}"""
+    """{module file: (the ELF or PE machine it must name or None, its folder in the symbols archive)}"""
     if system == "linux":
         return {f"{contents}/{folder}/{name}.so": kept for folder, kept in LINUX_FOLDERS.items()}
-    path = {"windows": f"{contents}/x86_64-win/{name}.vst3", "macos": f"{contents}/MacOS/{name}"}[system]
-    return {path: (None, f"{system}-x86_64")}
+    if system == "windows":
+        return {f"{contents}/{folder}/{name}.vst3": kept for folder, kept in WINDOWS_FOLDERS.items()}
+    return {f"{contents}/MacOS/{name}": (None, "macos-x86_64")}
 
 
 def expected_files(system, top):
@@ -107,15 +111,19 @@ def check(path, version, infos, modules, crcs):
             binary = found.get(path)
             if binary and not binary[0].startswith(MAGIC[system]):
                 failures.append(f"{base}: {path} is not a {system} module")
-            elif binary and machine is not None and int.from_bytes(binary[0][18:20], "little") != machine:
+            elif binary and system == "linux" and int.from_bytes(binary[0][18:20], "little") != machine:
+                failures.append(f"{base}: {path} is not built for its folder's processor")
+            elif binary and system == "windows" and shipped_binary.pe_machine(binary[0]) != machine:
                 failures.append(f"{base}: {path} is not built for its folder's processor")
             elif binary and system == "macos":
                 failures += macos_faults(base, path, name, binary[0], modules)
             elif binary:
-                failures += [f"{base}: {path}: {f}" for f in shipped_binary.FAULTS[system](binary[0])]
+                faults = (shipped_binary.pe_faults(binary[0], machine) if system == "windows"
+                          else shipped_binary.FAULTS[system](binary[0]))
+                failures += [f"{base}: {path}: {f}" for f in faults]
                 modules.setdefault((system, kept), {})[name] = shipped_binary.DEBUG_ID[system](binary[0])
                 if system == "windows" and shipped_binary.pe_debug_link(binary[0]):
-                    crcs[name] = shipped_binary.pe_debug_link(binary[0])[1]
+                    crcs[(kept, name)] = shipped_binary.pe_debug_link(binary[0])[1]
             if binary and system != "windows" and not binary[1]:
                 failures.append(f"{base}: {path} is not executable")
         info = found.get(f"{contents}/Resources/moduleinfo.json")
@@ -185,7 +193,7 @@ def symbol_faults(path, version, modules, crcs):
                 failures.append(f"{os.path.basename(path)}: {name}.dSYM is not the module's (UUID)")
             elif system == "linux" and shipped_binary.elf_debug_id(data) != key:
                 failures.append(f"{os.path.basename(path)}: {wanted} is not {name}'s (build id)")
-            elif system == "windows" and zlib.crc32(data) != crcs[name]:
+            elif system == "windows" and zlib.crc32(data) != crcs[(kept, name)]:
                 failures.append(f"{os.path.basename(path)}: {wanted} is not the file {name}'s debug link names (CRC)")
             elif not has_debug_info(system, data):
                 failures.append(f"{os.path.basename(path)}: {wanted} holds no debug information")
@@ -224,7 +232,7 @@ def main():
         if len(set(texts.values())) > 1:
             failures.append(f"{name}: moduleinfo.json differs between {', '.join(sorted(texts))}")
     failures += symbol_faults(prefix + "symbols.tar.gz", version, modules, crcs)
-    with open(prefix + "windows-x86_64-setup.exe", "rb") as f:
+    with open(prefix + f"windows-{ARCHIVE_PROCESSORS['windows']}-setup.exe", "rb") as f:
         setup = f.read()
     machine = shipped_binary.pe_machine(setup)
     if machine != 0x8664:

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The Windows installer as a Windows user meets it, under Wine in a new
 prefix: a silent install (/S) puts both bundles into
-C:\\Program Files\\Common Files\\VST3 and an entry with an uninstaller
+C:\\Program Files\\Common Files\\VST3, each with its x86-64 and its arm64 DLL,
+and an entry with an uninstaller
 into the installed programs; our Windows program loads the installed DLL
 from there and describes it as the shipped moduleinfo.json does; the
 silent uninstall leaves the prefix's files and that registry entry as
@@ -20,6 +21,7 @@ UNINSTALLER = r"C:\Program Files\Velmorin\IIR1\uninstall.exe"
 KEY = r"[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmorin IIR1]"
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
 import edition_list  # noqa: E402
+import shipped_binary  # noqa: E402
 
 EDITIONS = edition_list.module_names()
 # Wine's own bookkeeping, which changes with every program run.
@@ -70,6 +72,15 @@ def main():
         if not os.path.isfile(dll):
             failures.append(f"{name}: not installed as {dll}")
             continue
+        # Wine for x86-64 cannot load the arm64 DLL: that it arrived, whole
+        # and for arm64, is what the installer owes a Windows on Arm host.
+        arm64 = os.path.join(bundle, "Contents", "arm64-win", f"{name}.vst3")
+        if not os.path.isfile(arm64):
+            failures.append(f"{name}: not installed as {arm64}")
+        elif shipped_binary.pe_machine(open(arm64, "rb").read()) != 0xAA64:
+            failures.append(f"{name}: {arm64} is not an arm64 DLL")
+        else:
+            print(f"ok   {name}: the arm64 DLL installed as {arm64}")
         out = os.path.join(scratch, f"{name}.json")
         windows_dll = "C:\\" + os.path.relpath(dll, os.path.join(prefix, "drive_c")).replace("/", "\\")
         wine(prefix, "wine", os.path.abspath(moduleinfo), windows_dll, name, out)

@@ -108,12 +108,16 @@ def pe_machine(data):
     return struct.unpack_from("<H", data, pe + 4)[0]
 
 
-def pe_faults(data):
+PE_MACHINES = {0x8664: "x86-64", 0xAA64: "arm64"}
+
+
+def pe_faults(data, expected=0x8664):
+    """expected: the machine the file must be for (x86-64 or arm64)."""
     faults = []
     pe, = struct.unpack_from("<I", data, 0x3C)
     machine, _, stamp, _, nsyms = struct.unpack_from("<HHIII", data, pe + 4)
-    if machine != 0x8664:
-        faults.append(f"machine {machine:#x}, not x86-64")
+    if machine != expected:
+        faults.append(f"machine {machine:#x}, not {PE_MACHINES.get(expected, hex(expected))}")
     characteristics, = struct.unpack_from("<H", data, pe + 24 + 70)
     for bit, name in ((DYNAMIC_BASE, "DYNAMIC_BASE"), (HIGH_ENTROPY_VA, "HIGH_ENTROPY_VA"), (NX_COMPAT, "NX_COMPAT")):
         if not characteristics & bit:

@@ -9,6 +9,7 @@
 
 #include "audio_file.h"
 #include "demo_signal.h"
+#include "output_format.h"
 #include "plot.h"
 #include "quantizer.h"
 #include "render_file.h"
@@ -49,7 +50,8 @@ const DemoSetting demoSettings[] = {
      "Cutoff=200,8000"},
 };
 
-constexpr int wavFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+// 24 bits: the extensible form, as the WAV rules ask.
+constexpr int wavFormat = SF_FORMAT_WAVEX | SF_FORMAT_PCM_24;
 
 // Rounded to 24 bits here, as a rendered file is; samples holds the
 // written levels afterwards.
@@ -99,7 +101,8 @@ bool runDemo(const Effect& effect, int block, double rate, const std::string& di
     signalReport.frames = (int64_t)signal.size();
     signalReport.channels = 1;
     signalReport.sampleRate = rate;
-    signalReport.format = formatName(wavFormat);
+    signalReport.format = describeFormat(wavFormat);
+    signalReport.integer = true;
     signalReport.input.add(signal.data(), signal.size());
 
     for (const DemoSetting& d : demoSettings) {

@@ -145,6 +145,11 @@ double Effect::toPlain(const Parameter& p, double normalized) const
     return controller_->vtbl->normalizedParamToPlain(controller_.get(), p.id, normalized);
 }
 
+double Effect::toPlain(ParamID id, double normalized) const
+{
+    return controller_->vtbl->normalizedParamToPlain(controller_.get(), id, normalized);
+}
+
 double Effect::plainValue(const Parameter& p, const std::vector<Setting>& settings) const
 {
     double normalized = controller_->vtbl->getParamNormalized(controller_.get(), p.id);
@@ -198,6 +203,7 @@ std::unique_ptr<EffectInstance> Effect::instantiate(double sampleRate, int maxBl
     instance->sampleRate_ = sampleRate;
     instance->firstSettings_ = controls.settings;
     instance->lanes_ = controls.lanes;
+    instance->senders_.resize(controls.lanes.size());
     return instance;
 }
 
@@ -255,8 +261,14 @@ bool EffectInstance::process(float* samples, size_t n, std::string* error)
         if (frame_ == 0)
             for (const Setting& s : firstSettings_)
                 changes.add(s.id, {{0, s.normalized}});
-        for (const Lane& lane : lanes_)
-            changes.add(lane.id, blockPoints(lane, sampleRate_, frame_, block));
+        for (size_t i = 0; i < lanes_.size(); i++) {
+            const ParamID id = lanes_[i].id;
+            const std::vector<testhost::ScriptedPoint> points =
+                senders_[i].changes(blockPoints(lanes_[i], sampleRate_, frame_, block),
+                                    [&](double normalized) { return effect_->toPlain(id, normalized); });
+            if (!points.empty())
+                changes.add(id, points);
+        }
         frame_ += block;
         if (testhost::processBlock(processor_.get(), samples + done, samples + done, block,
                                    changes.size() ? changes.changes() : nullptr) != kResultOk) {

@@ -256,6 +256,15 @@ std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO
     return f;
 }
 
+bool lengthPromised(const SoundFile& file)
+{
+    if (file.info.frames <= 0 || file.info.frames == SF_COUNT_MAX)
+        return false;
+    std::vector<char> log(16384);
+    sf_command(file.file, SFC_GET_LOG_INFO, log.data(), (int)log.size());
+    return std::string(log.data()).find("data : 4294967295") == std::string::npos;
+}
+
 long long declaredFrames(const SoundFile& file)
 {
     // libsndfile logs a data chunk longer than the file as
@@ -279,9 +288,6 @@ long long declaredFrames(const SoundFile& file)
                 2 ||
             found <= 0 || said <= found)
             continue;
-        // A length at its largest: a stream's, which promises nothing.
-        if (said >= 0xFFFFFFF0LL)
-            return file.info.frames;
         const long long own = std::string(chunk) == "SSND :" ? 8 : 0;
         const int bytes = sampleBytes(file.info.format) * file.info.channels;
         if (bytes > 0)

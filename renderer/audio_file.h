@@ -50,6 +50,10 @@ std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* 
 // standard output (WAV with its lengths at their largest).
 std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO& info, std::string* error);
 
+// Whether the header gives the length: not for a pipe libsndfile cannot
+// tell the length of, nor for a WAV stream's data length of 0xFFFFFFFF.
+bool lengthPromised(const SoundFile& file);
+
 // The frames a file's header promised, when libsndfile found the file
 // shorter and read only what is there; otherwise info.frames.
 long long declaredFrames(const SoundFile& file);

@@ -153,7 +153,7 @@ bool streamBlocks(const RenderSetup& setup, Render& r, RenderReport* report, std
     const size_t blockSamples = (size_t)setup.block * info.channels;
     std::vector<float> buffer(blockSamples);
     std::vector<int32_t> integers(bits ? blockSamples : 0);
-    const bool lengthKnown = info.frames > 0 && info.frames != SF_COUNT_MAX;
+    const bool lengthKnown = lengthPromised(*r.source);
     Progress progress(lengthKnown ? info.frames : 0, info.samplerate, !setup.quiet);
     for (sf_count_t got; (got = sf_readf_float(r.source->file, buffer.data(), setup.block)) > 0;) {
         const size_t samples = (size_t)got * info.channels;
@@ -186,7 +186,7 @@ bool streamBlocks(const RenderSetup& setup, Render& r, RenderReport* report, std
 bool checkInputEnd(const SoundFile& source, const RenderReport& report, std::string* error)
 {
     const SF_INFO& info = source.info;
-    const bool lengthKnown = info.frames > 0 && info.frames != SF_COUNT_MAX;
+    const bool lengthKnown = lengthPromised(source);
     const long long promised = lengthKnown ? std::max<long long>(info.frames, declaredFrames(source)) : 0;
     const int readError = sf_error(source.file);
     if (report.frames < promised) {

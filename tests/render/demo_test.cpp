@@ -37,7 +37,7 @@ TEST(Demo, WritesFourRendersAndOnePlot)
     for (const Sound* s : {&pass, &low, &high, &sweep}) {
         EXPECT_EQ(s->rate, 48000);
         EXPECT_EQ(s->channels, 1);
-        EXPECT_EQ(s->format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+        EXPECT_EQ(s->format, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24) << "24 bits: extensible";
         EXPECT_EQ(s->frames(), 9 * 48000);
     }
     // The sweep runs from 20 Hz up over its first six seconds: its first

@@ -3,10 +3,6 @@
 // from it, so the figures and the picture cannot disagree.
 #include "plot.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,9 +10,8 @@
 #include <filesystem>
 #include <numbers>
 
+#include "gnuplot.h"
 #include "output_file.h"
-
-extern char** environ;
 
 namespace renderer {
 
@@ -24,8 +19,8 @@ namespace {
 
 const char* const measuredColours[] = {"#1f5fa8", "#c0392b", "#2e8b3e", "#8e44ad"};
 const char* const idealColours[] = {"#aac8ec", "#f0b8b0", "#ace0b8", "#d7bde2"};
-// The two rows of marker labels above the magnitude panel (screen heights).
-const double labelRows[] = {0.875, 0.905};
+// The row of marker labels above the magnitude panel (screen height).
+constexpr double labelRow = 0.875;
 
 // Below this a response carries no level or phase worth drawing (a
 // lowpass at half the rate): its cells are left empty, which gnuplot skips.
@@ -44,14 +39,7 @@ std::string cell(std::complex<double> h, bool phase)
     return text;
 }
 
-// A gnuplot string in single quotes, where a quote is written twice.
-std::string quoted(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("''") : std::string(1, c);
-    return q + "'";
-}
+std::string quoted(const std::string& s) { return gnuplotQuoted(s); }
 
 std::string hertz(double f)
 {
@@ -112,7 +100,6 @@ std::string panels(const Plot& plot, const std::string& csv)
     const double yLow = std::fmax(-60, 6 * std::floor(lowest / 6) - 6);
     const double yHigh = 6 * std::ceil(highest / 6) + 6;
     const double nyquist = plot.sampleRate / 2;
-    const double limit = prewarpFraction * plot.sampleRate;
 
     std::string s;
     char line[512];
@@ -135,9 +122,10 @@ std::string panels(const Plot& plot, const std::string& csv)
     const auto across = [&](double f) {
         return std::log(f / lowestFrequency) / std::log(nyquist / lowestFrequency);
     };
-    // Dashed lines in both panels, named above the magnitude panel: the
-    // cutoffs on the lower row, the limit on the upper, each label on the
-    // side of its line that keeps it inside the plot's width.
+    // Dashed lines in both panels at the cutoffs, named above the
+    // magnitude panel, each label on the side of its line that keeps it
+    // inside the plot's width. (The prewarping limit, 0.499 of the rate,
+    // lies on the right border, half the rate, where no marker shows.)
     auto markers = [&](bool named) {
         if (plot.cutoffs.empty())
             return;
@@ -148,14 +136,9 @@ std::string panels(const Plot& plot, const std::string& csv)
             if (named) {
                 const bool left = across(fc) < 0.5;
                 s += "set label " + quoted("cutoff " + hertz(fc));
-                add(" at %g, screen %g %s textcolor rgb '#444444' front\n", fc, labelRows[0],
+                add(" at %g, screen %g %s textcolor rgb '#444444' front\n", fc, labelRow,
                     left ? "left" : "right");
             }
-        }
-        add("set arrow from %g, graph 0 to %g, graph 1 nohead dt 2 lc rgb '#b07800' back\n", limit, limit);
-        if (named) {
-            s += "set label " + quoted("prewarping limit " + hertz(std::round(limit)) + " (0.499 fs)");
-            add(" at %g, screen %g right textcolor rgb '#b07800' front\n", limit, labelRows[1]);
         }
     };
     // Columns: 1 frequency, then per curve magnitude, phase [, ideal magnitude, ideal phase].
@@ -201,26 +184,6 @@ std::string panels(const Plot& plot, const std::string& csv)
     return s;
 }
 
-// Runs gnuplot on a script file; false with the reason.
-bool runGnuplot(const std::string& script, std::string* error)
-{
-    const char* argv[] = {"gnuplot", script.c_str(), nullptr};
-    pid_t pid = 0;
-    int err = posix_spawnp(&pid, "gnuplot", nullptr, nullptr, const_cast<char**>(argv), environ);
-    if (err != 0) {
-        *error = std::string("cannot run gnuplot: ") + std::strerror(err) +
-            " (it comes with the Debian package gnuplot-nox)";
-        return false;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        *error = "gnuplot failed to draw the plot";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string plotStem(const std::string& plotArgument)
@@ -238,34 +201,7 @@ bool writePlot(const Plot& plot, const std::string& stem, std::string* error)
     if (!writeCsv(plot, csv, error))
         return false;
 
-    OutputFile png, svg, script;
-    if (!png.create(stem + ".png", error) || !svg.create(stem + ".svg", error) ||
-        !script.create(stem + ".gp", error))
-        return false;
-    const std::string body = panels(plot, csv);
-    std::string text = "set datafile separator ','\n";
-    text += "set terminal pngcairo size 1100,800 enhanced font 'Sans,10' background rgb 'white'\n";
-    text += "set output " + quoted(png.tempPath()) + "\n" + body + "set output\n";
-    text += "set terminal svg size 1100,800 dynamic enhanced font 'Sans,10' background rgb 'white'\n";
-    text += "set output " + quoted(svg.tempPath()) + "\n" + body + "set output\n";
-    FILE* f = std::fopen(script.tempPath().c_str(), "w");
-    bool written = f && std::fputs(text.c_str(), f) >= 0;
-    if (f && std::fclose(f) != 0)
-        written = false;
-    if (!written) {
-        *error = "cannot write the plotting script beside " + stem;
-        return false;
-    }
-    if (!runGnuplot(script.tempPath(), error))
-        return false;
-    script.discard();
-    std::error_code ec;
-    for (OutputFile* out : {&png, &svg})
-        if (std::filesystem::file_size(out->tempPath(), ec) == 0 || ec) {
-            *error = "gnuplot wrote no " + out->target();
-            return false;
-        }
-    return png.commit(error) && svg.commit(error);
+    return drawWithGnuplot(stem, panels(plot, csv), 1100, 800, error);
 }
 
 }  // namespace renderer

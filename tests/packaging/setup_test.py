@@ -329,6 +329,8 @@ def main():
     what = "setup.sh with an unknown option"
     output, calls = r.run(what, setup + ["--bogus"], env(user_home), uid=uid, expect_success=False)
     r.expect(f"{what}: the message", "unknown option: --bogus" in output, output[-2000:])
+    r.expect(f"{what}: its own usage", "scripts/setup.sh --system" in output and "install.sh --system" not in output,
+             output[-2000:])
     r.expect_calls(what, calls, [])
 
     # Every package there: a user without sudo installs, no package step.

@@ -252,6 +252,10 @@ TEST(Conventions, ManPageDocumentsEveryOptionAndExitStatus)
     EXPECT_GT(options, 15u);
     for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n", ".B 128 + N\n"})
         EXPECT_NE(man.find(status), std::string::npos) << status;
+    // The footer: the package and its version.
+    EXPECT_NE(man.find(std::string(".TH IIR1-RENDER 1 \"\" \"velmorin_iir1 ") + published::version + "\""),
+              std::string::npos)
+        << man.substr(0, 200);
 }
 
 // - reads standard input and writes standard output: a pipe in each

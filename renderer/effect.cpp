@@ -44,6 +44,29 @@ bool hasSubCategory(const std::string& list, const char* wanted)
     return false;
 }
 
+// The parameters as the controller reports them.
+std::vector<Parameter> readParameters(IEditController* c)
+{
+    std::vector<Parameter> parameters;
+    const int32 count = c->vtbl->getParameterCount(c);
+    for (int32 i = 0; i < count; i++) {
+        ParameterInfo pi{};
+        if (c->vtbl->getParameterInfo(c, i, &pi) != kResultOk)
+            continue;
+        Parameter p{};
+        p.id = pi.id;
+        p.title = testhost::ascii(pi.title);
+        p.shortTitle = testhost::ascii(pi.shortTitle);
+        p.units = testhost::ascii(pi.units);
+        p.minimum = c->vtbl->normalizedParamToPlain(c, pi.id, 0.0);
+        p.maximum = c->vtbl->normalizedParamToPlain(c, pi.id, 1.0);
+        p.defaultNormalized = pi.defaultNormalizedValue;
+        p.defaultPlain = c->vtbl->normalizedParamToPlain(c, pi.id, pi.defaultNormalizedValue);
+        parameters.push_back(p);
+    }
+    return parameters;
+}
+
 }  // namespace
 
 Effect::Effect(const std::string& moduleFile)
@@ -107,22 +130,7 @@ std::unique_ptr<Effect> Effect::open(const std::string& moduleFile, std::string*
             return nullptr;
         }
         effect->controllerInitialized_ = true;
-        const int32 count = c->vtbl->getParameterCount(c);
-        for (int32 i = 0; i < count; i++) {
-            ParameterInfo pi{};
-            if (c->vtbl->getParameterInfo(c, i, &pi) != kResultOk)
-                continue;
-            Parameter p{};
-            p.id = pi.id;
-            p.title = testhost::ascii(pi.title);
-            p.shortTitle = testhost::ascii(pi.shortTitle);
-            p.units = testhost::ascii(pi.units);
-            p.minimum = c->vtbl->normalizedParamToPlain(c, pi.id, 0.0);
-            p.maximum = c->vtbl->normalizedParamToPlain(c, pi.id, 1.0);
-            p.defaultNormalized = pi.defaultNormalizedValue;
-            p.defaultPlain = c->vtbl->normalizedParamToPlain(c, pi.id, pi.defaultNormalizedValue);
-            effect->parameters_.push_back(p);
-        }
+        effect->parameters_ = readParameters(c);
     }
     return effect;
 }

@@ -59,7 +59,7 @@ const OptionSpec optionTable[] = {
      [](Options* o, const std::string& v, std::string*) { return o->plugin = v, true; }},
     {nullptr, "--set", "NAME=VALUE",
      "a parameter by its name or short name, in plain units,\n"
-     "e.g. --set Cutoff=500 --set \"Cutoff=8 kHz\" --set \"LP coeff=1\"\n",
+     "e.g. --set \"Cutoff=8 kHz\" --set \"LP coeff=1\"\n",
      [](Options* o, const std::string& v, std::string* error) {
          if (v.find('=') == std::string::npos || v.front() == '=') {
              *error = "--set wants NAME=VALUE, not \"" + v + "\"";
@@ -70,8 +70,8 @@ const OptionSpec optionTable[] = {
      }},
     {nullptr, "--automate", "NAME=TIME:VALUE,TIME:VALUE,...",
      "an automation lane: plain values at times (s or ms), in\n"
-     "straight lines between them, sent where the value changes;\n"
-     "each change restarts the filter from rest at that block\n",
+     "straight lines between them, sent where it changes; each\n"
+     "change restarts the filter from rest at that block\n",
      [](Options* o, const std::string& v, std::string*) { return o->automate.push_back(v), true; }},
     {nullptr, "--preset", "NAME|FILE",
      "start from a preset: a .vstpreset file, or a name in the\n"
@@ -92,9 +92,9 @@ const OptionSpec optionTable[] = {
          return o->block = (int)n, true;
      }},
     {nullptr, "--format", "NAME",
-     "the container to write (wav, aiff, flac, mp3, opus, ogg,\n"
-     "au, raw ...); for standard output one that streams:\n"
-     "wav, au, flac, mp3, opus, ogg, raw\n",
+     "the container to write (wav, aiff, flac, mp3, opus,\n"
+     "ogg, au, raw ...); for standard output one that\n"
+     "streams: wav, au, flac, mp3, opus, ogg, raw\n",
      [](Options* o, const std::string& v, std::string*) { return o->format = v, true; }},
     {"-b", "--bits", "BITS", "the depth of PCM output: 8, 16, 24 or 32 (64: float)\n",
      [](Options* o, const std::string& v, std::string* error) {
@@ -106,10 +106,11 @@ const OptionSpec optionTable[] = {
          return o->bits = (int)n, true;
      }},
     {"-e", "--encoding", "NAME",
-     "the encoding of PCM output: signed-integer, unsigned-integer,\n"
-     "floating-point, u-law, a-law (short: signed, unsigned, float)\n",
+     "the encoding of PCM output: signed-integer,\n"
+     "unsigned-integer, floating-point, u-law, a-law\n"
+     "(or signed, unsigned, float)\n",
      [](Options* o, const std::string& v, std::string*) { return o->encoding = v, true; }},
-    {nullptr, "--bitrate", "KBPS", "the bit rate of MP3 (constant) or Opus output, in kbit/s\n",
+    {nullptr, "--bitrate", "KBPS", "the bit rate of MP3 (constant) or Opus, in kbit/s\n",
      [](Options* o, const std::string& v, std::string* error) {
          if (!parseQuantity(v, bitrateUnits, &o->bitrate) || !(o->bitrate > 0)) {
              *error = "--bitrate wants a bit rate in kbit/s, such as 128, not \"" + v + "\"";

@@ -44,7 +44,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 import edition_list  # noqa: E402
 
 BUNDLES = edition_list.module_names()
-DEMO = ["passthrough.wav", "lowpass-1kHz.wav", "highpass-1kHz.wav", "sweep-lowpass.wav", "responses.png"]
+DEMO = ["passthrough.wav", "lowpass-1kHz.wav", "highpass-1kHz.wav", "sweep-lowpass.wav", "responses.png",
+        "sweep-restart.png"]
 PRESET_FOLDERS = edition_list.product_names()
 BUILD_PACKAGES = "cmake ninja-build g++"
 DEMO_PACKAGES = "libsndfile1-dev gnuplot-nox"

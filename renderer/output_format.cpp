@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -306,7 +307,7 @@ bool checkLossyLimits(const OutputRequest& r, int codec, int channels, int rate,
     const std::vector<int> mp3Allowed = mp3Bitrates(rate);
     if (mp3 && std::find(mp3Allowed.begin(), mp3Allowed.end(), r.bitrate) == mp3Allowed.end()) {
         *error = "MP3 at " + std::to_string(rate) + " Hz takes the bit rates " + listed(mp3Allowed) +
-            " kbit/s, not " + std::to_string(r.bitrate).substr(0, std::to_string(r.bitrate).find('.')) + "";
+            " kbit/s, not " + bitrateText(r.bitrate);
         return false;
     }
     if (!mp3 && (r.bitrate < opusLowest * channels || r.bitrate > opusHighest * channels)) {
@@ -426,10 +427,17 @@ bool setBitrate(SNDFILE* file, int format, int channels, int rate, double kbps, 
     // to the lowest at 1, in a straight line.
     double level = (highest - kbps) / (highest - lowest);
     if (sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) != SF_TRUE) {
-        *error = "libsndfile did not take the bit rate " + std::to_string((int)kbps) + " kbit/s";
+        *error = "libsndfile did not take the bit rate " + bitrateText(kbps);
         return false;
     }
     return true;
+}
+
+std::string bitrateText(double kbps)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g kbit/s", kbps);
+    return text;
 }
 
 std::string describeFormat(int format)

@@ -38,6 +38,9 @@ bool setBitrate(SNDFILE* file, int format, int channels, int rate, double kbps, 
 // 24-bit PCM", "FLAC, signed 16-bit PCM", "Ogg Opus".
 std::string describeFormat(int format);
 
+// "128 kbit/s".
+std::string bitrateText(double kbps);
+
 // ".aif .aiff ...": the extensions and names --format knows, sorted.
 std::string knownExtensions();
 

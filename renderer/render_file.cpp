@@ -122,7 +122,7 @@ bool openRender(const Effect& effect, const RenderSetup& setup, const std::strin
     report->sampleRate = info.samplerate;
     report->format = describeFormat(outInfo.format);
     if (request.bitrate > 0)
-        report->format += ", " + std::to_string((int)request.bitrate) + " kbit/s";
+        report->format += ", " + bitrateText(request.bitrate);
     report->integer = isIntegerFormat(outInfo.format);
     return true;
 }

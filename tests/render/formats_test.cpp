@@ -47,7 +47,7 @@ struct OutputCase {
     int outFormat;        // as libsndfile reads it back
     const char* codec;    // as ffprobe names it
     const char* written;  // the summary's words for it
-    bool soxReads;        // checked with sox: no warning
+    bool soxReads;        // checked with sox: no warning (sox does not read MP3 and Opus here)
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
@@ -122,6 +122,8 @@ const OutputCase outputCases[] = {
      "pcm_f32le",
      "WAV, 32-bit float",
      true},
+    // sox 14.4 warns on every extensible float WAV (it looks for a cbSize
+    // after the extension), libsndfile's own too: read back by the others.
     {"floatThreeChannelsExtensible",
      floatWav,
      "in.wav",
@@ -321,6 +323,16 @@ TEST_P(OutputFormats, WrittenAsTheContainerSaysAndReadBackCleanly)
     EXPECT_EQ(back.format, c.outFormat);
     EXPECT_EQ(back.rate, c.rate);
     EXPECT_EQ(back.channels, c.channels);
+    // The WAV rules: the extensible fmt chunk (40 bytes) past 16 bits or 2
+    // channels, the 18-byte one (with its cbSize) for float, 16 for PCM.
+    const std::string bytes = readText(out);
+    const int major = c.outFormat & SF_FORMAT_TYPEMASK, codec = c.outFormat & SF_FORMAT_SUBMASK;
+    if (bytes.compare(0, 4, "RIFF") == 0 && codec != SF_FORMAT_ULAW) {
+        ASSERT_EQ(bytes.compare(12, 4, "fmt "), 0);
+        const unsigned fmtSize = (unsigned char)bytes[16] | (unsigned char)bytes[17] << 8;
+        const bool isFloat = codec == SF_FORMAT_FLOAT || codec == SF_FORMAT_DOUBLE;
+        EXPECT_EQ(fmtSize, major == SF_FORMAT_WAVEX ? 40u : isFloat ? 18u : 16u);
+    }
     if (have("ffprobe")) {
         // Opus is decoded at 48 kHz whatever the rate it was given.
         const int rate = (c.outFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS ? 48000 : c.rate;

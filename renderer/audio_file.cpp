@@ -12,73 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <set>
+
+#include "output_format.h"
+#include "wav_stream.h"
 
 namespace renderer {
 
 namespace {
-
-std::string extensionOf(const std::string& path)
-{
-    std::string ext = std::filesystem::path(path).extension().string();
-    return ext.empty() ? ext : ext.substr(1);
-}
-
-// The major format a file extension names, or 0.
-int majorForExtension(const std::string& ext)
-{
-    if (ext.empty())
-        return 0;
-    if (!strcasecmp(ext.c_str(), "aif"))
-        return SF_FORMAT_AIFF;
-    if (!strcasecmp(ext.c_str(), "ogg") || !strcasecmp(ext.c_str(), "opus"))
-        return SF_FORMAT_OGG;
-    int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
-    for (int i = 0; i < count; i++) {
-        SF_FORMAT_INFO f{};
-        f.format = i;
-        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &f, sizeof f) == 0 && f.extension &&
-            !strcasecmp(ext.c_str(), f.extension))
-            return f.format & SF_FORMAT_TYPEMASK;
-    }
-    return 0;
-}
-
-bool valid(int format, int channels, int rate)
-{
-    SF_INFO probe{};
-    probe.format = format;
-    probe.channels = channels;
-    probe.samplerate = rate;
-    return sf_format_check(&probe) == SF_TRUE;
-}
-
-// The containers that libsndfile writes as a stream, without going back
-// to fill in a header.
-bool writesToPipe(int major)
-{
-    return major == SF_FORMAT_AU || major == SF_FORMAT_FLAC || major == SF_FORMAT_OGG ||
-        major == SF_FORMAT_RAW;
-}
-
-// ".aif .aiff ...": the extensions majorForExtension knows, sorted.
-std::string knownExtensions()
-{
-    std::set<std::string> known = {"aif", "ogg", "opus"};
-    int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
-    for (int i = 0; i < count; i++) {
-        SF_FORMAT_INFO f{};
-        f.format = i;
-        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &f, sizeof f) == 0 && f.extension)
-            known.insert(f.extension);
-    }
-    std::string list;
-    for (const std::string& ext : known)
-        list += (list.empty() ? "." : " .") + ext;
-    return list;
-}
 
 // Bytes per sample of the fixed-size encodings, 0 for others.
 int sampleBytes(int format)
@@ -121,6 +61,49 @@ sf_count_t memoryRead(void* out, sf_count_t count, void* user)
 sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t memoryTell(void* user) { return ((SoundFile*)user)->memoryPosition; }
 
+// libsndfile's virtual I/O writing the samples after a header written
+// here: forward only, the position counted from the first sample.
+sf_count_t bodyLength(void* user) { return (sf_count_t)((SoundFile*)user)->bodyBytes; }
+sf_count_t bodySeek(sf_count_t offset, int whence, void* user)
+{
+    const long long at = ((SoundFile*)user)->bodyBytes;
+    const bool stays = whence == SEEK_CUR ? offset == 0 : whence == SEEK_SET ? offset == at : offset == 0;
+    return stays ? at : -1;
+}
+sf_count_t bodyRead(void*, sf_count_t, void*) { return 0; }
+sf_count_t bodyWrite(const void* data, sf_count_t count, void* user)
+{
+    SoundFile* f = (SoundFile*)user;
+    sf_count_t done = 0;
+    while (done < count) {
+        const ssize_t n = write(f->fd, (const char*)data + done, (size_t)(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    f->bodyBytes += done;
+    return done;
+}
+sf_count_t bodyTell(void* user) { return (sf_count_t)((SoundFile*)user)->bodyBytes; }
+
+// Writes the header on f->fd and opens libsndfile on the samples after it.
+bool openOwnWav(SoundFile* f, const SF_INFO& info, std::string* error)
+{
+    f->ownHeader = true;
+    f->header = wavHeader(info.format, info.channels, info.samplerate);
+    const std::string& h = f->header.bytes;
+    if (write(f->fd, h.data(), h.size()) != (ssize_t)h.size()) {
+        *error = "cannot write " + f->path + ": " + std::strerror(errno);
+        return false;
+    }
+    f->info.format = wavBodyFormat(info.format);
+    SF_VIRTUAL_IO io = {bodyLength, bodySeek, bodyRead, bodyWrite, bodyTell};
+    f->file = sf_open_virtual(&io, SFM_WRITE, &f->info, f);
+    return true;
+}
+
 // libsndfile reads FLAC only from a file it can seek in: FLAC from a pipe
 // is read whole into memory first. The pipe's first bytes are looked at
 // with tee, which leaves them in the pipe.
@@ -157,6 +140,8 @@ SoundFile::~SoundFile()
 {
     if (file)
         sf_close(file);
+    if (fd >= 0 && !stream)
+        ::close(fd);
 }
 
 bool SoundFile::close(std::string* error)
@@ -170,6 +155,17 @@ bool SoundFile::close(std::string* error)
     if (err != SF_ERR_NO_ERROR || closed != 0) {
         *error = "cannot finish " + path + ": " + sf_error_number(err != SF_ERR_NO_ERROR ? err : closed);
         return false;
+    }
+    if (ownHeader && !stream) {
+        const bool finished =
+            finishWavHeader(fd, header, bodyBytes, header.frameBytes ? bodyBytes / header.frameBytes : 0);
+        const int why = errno;
+        const int closedFd = ::close(fd);
+        fd = -1;
+        if (closedFd != 0 || !finished) {
+            *error = "cannot finish " + path + ": " + std::strerror(finished ? errno : why);
+            return false;
+        }
     }
     return output.tempPath().empty() || output.commit(error);
 }
@@ -233,20 +229,40 @@ std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO
     f->path = path;
     f->info = info;
     f->info.frames = 0;
-    if (isStandardStream(path)) {
+    const bool toStream = isStandardStream(path);
+    if (toStream)
         f->path = "standard output";
+    else if (!f->output.create(path, error))
+        return nullptr;
+    if (ownWavHeader(info.format, toStream)) {
+        f->stream = toStream;
+        f->fd = toStream ? STDOUT_FILENO : open(f->output.tempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (f->fd < 0 || !openOwnWav(f.get(), info, error)) {
+            if (f->fd < 0)
+                *error = "cannot write " + f->path + ": " + std::strerror(errno);
+            return nullptr;
+        }
+    } else if (toStream) {
         f->file = sf_open_fd(STDOUT_FILENO, SFM_WRITE, &f->info, SF_FALSE);
     } else {
-        if (!f->output.create(path, error))
-            return nullptr;
         f->file = sf_open(f->output.tempPath().c_str(), SFM_WRITE, &f->info);
     }
     if (!f->file) {
-        *error = "cannot write " + f->path + " as " + formatName(info.format) + ": " + sf_strerror(nullptr);
+        *error =
+            "cannot write " + f->path + " as " + describeFormat(info.format) + ": " + sf_strerror(nullptr);
         return nullptr;
     }
     sf_command(f->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return f;
+}
+
+bool lengthPromised(const SoundFile& file)
+{
+    if (file.info.frames <= 0 || file.info.frames == SF_COUNT_MAX)
+        return false;
+    std::vector<char> log(16384);
+    sf_command(file.file, SFC_GET_LOG_INFO, log.data(), (int)log.size());
+    return std::string(log.data()).find("data : 4294967295") == std::string::npos;
 }
 
 long long declaredFrames(const SoundFile& file)
@@ -282,68 +298,18 @@ long long declaredFrames(const SoundFile& file)
     return file.info.frames;
 }
 
-std::string formatName(int format)
-{
-    SF_FORMAT_INFO major{}, sub{};
-    major.format = format & SF_FORMAT_TYPEMASK;
-    sub.format = format & SF_FORMAT_SUBMASK;
-    std::string name = sf_command(nullptr, SFC_GET_FORMAT_INFO, &major, sizeof major) == 0 && major.name
-        ? major.name
-        : "format " + std::to_string(major.format);
-    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &sub, sizeof sub) == 0 && sub.name)
-        name += std::string(", ") + sub.name;
-    return name;
-}
-
 bool isIntegerFormat(int format)
 {
     switch (format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_FLOAT:
     case SF_FORMAT_DOUBLE:
     case SF_FORMAT_VORBIS:
-    case SF_FORMAT_OPUS: return false;
+    case SF_FORMAT_OPUS:
+    case SF_FORMAT_MPEG_LAYER_I:
+    case SF_FORMAT_MPEG_LAYER_II:
+    case SF_FORMAT_MPEG_LAYER_III: return false;
     default: return true;
     }
-}
-
-bool outputFormat(int inputFormat, int channels, int rate, const std::string& outPath,
-                  const std::string& formatArgument, int* format, std::string* error)
-{
-    const int inMajor = inputFormat & SF_FORMAT_TYPEMASK;
-    const std::string ext = isStandardStream(outPath) ? "" : extensionOf(outPath);
-    int outMajor = inMajor;
-    if (!formatArgument.empty()) {
-        outMajor = majorForExtension(formatArgument);
-        if (!outMajor) {
-            *error = "--format " + formatArgument +
-                " names no format that can be written; known: " + knownExtensions();
-            return false;
-        }
-    } else if (!ext.empty()) {
-        outMajor = majorForExtension(ext);
-        if (!outMajor) {
-            *error = "cannot tell the format to write from the extension of " + outPath + " (." + ext +
-                "); the known extensions: " + knownExtensions() + " (or name one with --format)";
-            return false;
-        }
-    }
-    if (isStandardStream(outPath) && !writesToPipe(outMajor)) {
-        *error = formatName(outMajor) +
-            " cannot be written to standard output, which may be a pipe; "
-            "name one that can with --format au, flac, ogg or raw";
-        return false;
-    }
-    *format = outMajor | (inputFormat & SF_FORMAT_SUBMASK);
-    if (valid(*format, channels, rate))
-        return true;
-    for (int sub : {SF_FORMAT_PCM_24, SF_FORMAT_PCM_16, SF_FORMAT_FLOAT, SF_FORMAT_VORBIS})
-        if (valid(outMajor | sub, channels, rate)) {
-            *format = outMajor | sub;
-            return true;
-        }
-    *error = formatName(outMajor) + " cannot hold " + std::to_string(channels) + " channels at " +
-        std::to_string(rate) + " Hz";
-    return false;
 }
 
 }  // namespace renderer

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Audio files through libsndfile: opening with clear reasons for failure,
-// standard input and output for "-", naming formats, and choosing the
-// output format.
+// and standard input and output for "-".
 #pragma once
 
 #include <sndfile.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "output_file.h"
+#include "wav_stream.h"
 
 namespace renderer {
 
@@ -32,6 +32,13 @@ struct SoundFile {
     OutputFile output;             // where a written file is until it is closed
     std::vector<char> memory;      // a file read whole from a pipe
     long long memoryPosition = 0;  // libsndfile's position in it
+    // A WAV whose header is written here (see wav_stream.h), and the
+    // samples after it through libsndfile's virtual I/O.
+    bool ownHeader = false;
+    int fd = -1;
+    bool stream = false;  // standard output: the lengths stay at their largest
+    WavHeader header;
+    long long bodyBytes = 0;
 };
 
 // Opens an existing audio file, or standard input for "-", for reading;
@@ -40,25 +47,18 @@ std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* 
 // Opens path (which may exist) for writing in the format, rate and channel
 // count of info, through a temporary file beside it (beside the file a
 // symbolic link points to) that takes its place when closed; "-" writes
-// standard output.
+// standard output (WAV with its lengths at their largest).
 std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO& info, std::string* error);
+
+// Whether the header gives the length: not for a pipe libsndfile cannot
+// tell the length of, nor for a WAV stream's data length of 0xFFFFFFFF.
+bool lengthPromised(const SoundFile& file);
 
 // The frames a file's header promised, when libsndfile found the file
 // shorter and read only what is there; otherwise info.frames.
 long long declaredFrames(const SoundFile& file);
 
-// "WAV (Microsoft), 32 bit float", from libsndfile's own names.
-std::string formatName(int format);
 // Whether the format stores integers, which clip at full scale.
 bool isIntegerFormat(int format);
-
-// The output's format: the container named by --format (formatArgument,
-// may be empty), else by OUT's extension, else (no extension, or "-") the
-// input's; it gets the input's encoding if it can hold it, or the first of
-// 24-bit PCM, 16-bit PCM, float and Vorbis that it can. False with the
-// reason in *error: an extension or name no writer knows (the known ones
-// listed), or a container that cannot be written to a pipe for "-".
-bool outputFormat(int inputFormat, int channels, int sampleRate, const std::string& outPath,
-                  const std::string& formatArgument, int* format, std::string* error);
 
 }  // namespace renderer

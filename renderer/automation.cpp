@@ -7,6 +7,7 @@
 
 #include "effect.h"
 #include "settings.h"
+#include "units.h"
 
 namespace renderer {
 
@@ -19,7 +20,8 @@ int64_t frameOf(double seconds, double rate) { return (int64_t)std::llround(seco
 bool parseLane(const Effect& effect, const std::string& text, Lane* out, std::string* error)
 {
     const size_t eq = text.find('=');
-    const std::string form = "--automate wants NAME=TIME:VALUE,TIME:VALUE,... (seconds, plain values)";
+    const std::string form =
+        "--automate wants NAME=TIME:VALUE,TIME:VALUE,... (times in s or ms, plain values)";
     if (eq == std::string::npos || eq == 0 || eq + 1 >= text.size()) {
         *error = form + ", not \"" + text + "\"";
         return false;
@@ -31,9 +33,8 @@ bool parseLane(const Effect& effect, const std::string& text, Lane* out, std::st
         const size_t comma = text.find(',', start);
         const std::string point = text.substr(start, comma == std::string::npos ? comma : comma - start);
         const size_t colon = point.find(':');
-        char* end = nullptr;
-        const double t = colon == std::string::npos ? NAN : std::strtod(point.c_str(), &end);
-        if (colon == std::string::npos || end != point.c_str() + colon || !std::isfinite(t) || t < 0) {
+        double t = NAN;
+        if (colon == std::string::npos || !parseQuantity(point.substr(0, colon), timeUnits, &t) || t < 0) {
             *error = form + "; \"" + point + "\" is no TIME:VALUE with a time of 0 or more";
             return false;
         }
@@ -82,6 +83,21 @@ std::vector<testhost::ScriptedPoint> blockPoints(const Lane& lane, double rate, 
     if (n > 1)
         points.push_back({n - 1, laneValue(lane, rate, start + n - 1)});
     return points;
+}
+
+std::vector<testhost::ScriptedPoint> LaneSender::changes(const std::vector<testhost::ScriptedPoint>& points,
+                                                         const std::function<double(double)>& toPlain)
+{
+    std::vector<testhost::ScriptedPoint> sent;
+    for (const testhost::ScriptedPoint& p : points) {
+        const double plain = toPlain(p.value);
+        if (sent_ && plain == lastPlain_)
+            continue;
+        sent.push_back(p);
+        sent_ = true;
+        lastPlain_ = plain;
+    }
+    return sent;
 }
 
 }  // namespace renderer

@@ -3,11 +3,14 @@
 // into queue points per block the way a host's lane is: the lane's value
 // at the block's first sample at offset 0, each breakpoint inside the
 // block at its own offset, and the value at the block's last sample at
-// that offset. Between breakpoints the normalized value moves in a
-// straight line; before the first and after the last it holds.
+// that offset; of these, as a host sends a change only when the value
+// changes, only the points whose plain value differs from the one sent
+// last. Between breakpoints the normalized value moves in a straight
+// line; before the first and after the last it holds.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +39,21 @@ bool parseLane(const Effect& effect, const std::string& text, Lane* out, std::st
 // The lane's normalized value at a sample position.
 double laneValue(const Lane& lane, double sampleRate, int64_t frame);
 
-// The points of one block of n samples starting at frame start.
+// The lane's points for one block of n samples starting at frame start,
+// each of them whether or not it changes the value.
 std::vector<testhost::ScriptedPoint> blockPoints(const Lane& lane, double sampleRate, int64_t start, int32 n);
+
+// Keeps what a lane has sent: the points of a block that change the
+// plain value (toPlain converts as the controller does), the first one
+// always.
+class LaneSender {
+public:
+    std::vector<testhost::ScriptedPoint> changes(const std::vector<testhost::ScriptedPoint>& points,
+                                                 const std::function<double(double)>& toPlain);
+
+private:
+    bool sent_ = false;
+    double lastPlain_ = 0;
+};
 
 }  // namespace renderer

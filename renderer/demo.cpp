@@ -3,15 +3,19 @@
 // file does, with the same summary and output file as a rendered file.
 #include "demo.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 #include "audio_file.h"
 #include "demo_signal.h"
+#include "output_format.h"
 #include "plot.h"
 #include "quantizer.h"
 #include "render_file.h"
+#include "restart_plot.h"
 #include "settings.h"
 
 namespace renderer {
@@ -49,7 +53,8 @@ const DemoSetting demoSettings[] = {
      "Cutoff=200,8000"},
 };
 
-constexpr int wavFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+// 24 bits: the extensible form, as the WAV rules ask.
+constexpr int wavFormat = SF_FORMAT_WAVEX | SF_FORMAT_PCM_24;
 
 // Rounded to 24 bits here, as a rendered file is; samples holds the
 // written levels afterwards.
@@ -72,6 +77,113 @@ bool writeWav(const std::string& path, std::vector<float>& samples, double rate,
     return sink->close(error);
 }
 
+// What every setting of the demo shares.
+struct DemoRun {
+    const Effect& effect;
+    int block;
+    double rate;
+    std::string dir;
+    bool quiet;
+    std::vector<float> signal;
+    RenderReport signalReport;  // the signal, its levels and the format
+};
+
+std::string demoPath(const DemoRun& run, const std::string& name)
+{
+    return (std::filesystem::path(run.dir) / name).string();
+}
+
+// The setting's values, and its lane over the signal's length.
+bool demoControls(const DemoRun& run, const DemoSetting& d, Controls* controls, std::string* error)
+{
+    if (!resolveSettings(run.effect, d.sets, &controls->settings, error))
+        return false;
+    if (!d.automate)
+        return true;
+    const std::string a = d.automate;
+    const size_t eq = a.find('='), comma = a.find(',');
+    const std::string lane = a.substr(0, eq) + "=0:" + a.substr(eq + 1, comma - eq - 1) + "," +
+        plainText((double)run.signal.size() / run.rate) + ":" + a.substr(comma + 1);
+    controls->lanes.emplace_back();
+    return parseLane(run.effect, lane, &controls->lanes.back(), error);
+}
+
+// Renders the signal with the controls into DIR/FILE.wav, with its summary.
+bool renderSetting(const DemoRun& run, const DemoSetting& d, const Controls& controls,
+                   std::vector<float>* out, std::string* error)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<EffectInstance> instance = run.effect.instantiate(run.rate, run.block, controls, error);
+    if (!instance)
+        return false;
+    *out = run.signal;
+    if (!instance->process(out->data(), out->size(), error))
+        return false;
+    const std::string path = demoPath(run, std::string(d.file) + ".wav");
+    std::vector<float> written = *out;
+    if (!writeWav(path, written, run.rate, error))
+        return false;
+    RenderReport report = run.signalReport;
+    report.output.add(written.data(), written.size());
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!run.quiet)
+        printSummary(stdout, "demo signal, " + std::string(d.label), path, report);
+    return true;
+}
+
+bool addCurve(const DemoRun& run, const DemoSetting& d, const Controls& controls, Plot* plot,
+              std::string* error)
+{
+    PlotCurve curve;
+    curve.key = d.key;
+    curve.label = d.label;
+    if (!measureResponse(run.effect, controls, run.rate, run.block, plot->frequencies, &curve.measured,
+                         error))
+        return false;
+    FilterValues values;
+    filterValues(run.effect, controls.settings, &values);
+    curve.ideal = idealResponse(values, run.rate, plot->frequencies);
+    plot->curves.push_back(std::move(curve));
+    return true;
+}
+
+// The sweep's waveform around its first block boundary after a quarter
+// of a second, over the same signal with that block's cutoff held.
+bool plotRestart(const DemoRun& run, const Controls& sweep, const std::vector<float>& swept,
+                 std::string* error)
+{
+    const Lane& lane = sweep.lanes.front();
+    const int64_t boundary = run.block * (int64_t)std::ceil(0.25 * run.rate / run.block);
+    const int64_t half = std::min<int64_t>(192, boundary), first = boundary - half;
+    if (boundary + half > (int64_t)swept.size())
+        return true;
+    const double value = laneValue(lane, run.rate, boundary);
+    Controls held;
+    held.settings = sweep.settings;
+    held.settings.push_back({lane.id, value});
+    std::unique_ptr<EffectInstance> instance = run.effect.instantiate(run.rate, run.block, held, error);
+    std::vector<float> heldOut(run.signal.begin(), run.signal.begin() + boundary + half);
+    if (!instance || !instance->process(heldOut.data(), heldOut.size(), error))
+        return false;
+    RestartPlot plot;
+    plot.title = run.effect.name() + ": the swept lowpass at a block boundary (blocks of " +
+        std::to_string(run.block) + " samples, " + plainText(run.rate / 1000) + " kHz)";
+    plot.sampleRate = run.rate;
+    plot.first = first;
+    plot.boundary = boundary;
+    plot.swept.assign(swept.begin() + first, swept.begin() + boundary + half);
+    plot.held.assign(heldOut.begin() + first, heldOut.end());
+    plot.heldLabel =
+        "cutoff held at " + plainText(std::round(run.effect.toPlain(lane.id, value))) + " Hz: no change sent";
+    const std::string stem = demoPath(run, "sweep-restart");
+    if (!writeRestartPlot(plot, stem, error))
+        return false;
+    if (!run.quiet)
+        std::printf("restart at a block boundary: %s.png, %s.svg, %s.csv\n", stem.c_str(), stem.c_str(),
+                    stem.c_str());
+    return true;
+}
+
 }  // namespace
 
 bool runDemo(const Effect& effect, int block, double rate, const std::string& dir, bool quiet,
@@ -88,62 +200,27 @@ bool runDemo(const Effect& effect, int block, double rate, const std::string& di
         *error = "cannot create the folder " + dir + ": " + ec.message();
         return false;
     }
-    const std::vector<float> signal = demoSignal(rate);
+    DemoRun run{effect, block, rate, dir, quiet, demoSignal(rate), {}};
+    run.signalReport.frames = (int64_t)run.signal.size();
+    run.signalReport.channels = 1;
+    run.signalReport.sampleRate = rate;
+    run.signalReport.format = describeFormat(wavFormat);
+    run.signalReport.integer = true;
+    run.signalReport.input.add(run.signal.data(), run.signal.size());
     Plot plot;
     plot.sampleRate = rate;
     plot.frequencies = responseFrequencies(rate);
     plot.title = effect.name() + " at " + plainText(rate / 1000) + " kHz: three settings";
     plot.cutoffs = {1000};
-    // What the three renders' summaries share: the signal, its levels and the format.
-    RenderReport signalReport;
-    signalReport.frames = (int64_t)signal.size();
-    signalReport.channels = 1;
-    signalReport.sampleRate = rate;
-    signalReport.format = formatName(wavFormat);
-    signalReport.input.add(signal.data(), signal.size());
-
     for (const DemoSetting& d : demoSettings) {
-        const auto start = std::chrono::steady_clock::now();
         Controls controls;
-        if (!resolveSettings(effect, d.sets, &controls.settings, error))
+        std::vector<float> out;
+        if (!demoControls(run, d, &controls, error) || !renderSetting(run, d, controls, &out, error) ||
+            (*d.key && !addCurve(run, d, controls, &plot, error)) ||
+            (d.automate && !plotRestart(run, controls, out, error)))
             return false;
-        if (d.automate) {
-            const std::string a = d.automate;
-            const size_t eq = a.find('='), comma = a.find(',');
-            const std::string lane = a.substr(0, eq) + "=0:" + a.substr(eq + 1, comma - eq - 1) + "," +
-                plainText((double)signal.size() / rate) + ":" + a.substr(comma + 1);
-            controls.lanes.emplace_back();
-            if (!parseLane(effect, lane, &controls.lanes.back(), error))
-                return false;
-        }
-        std::unique_ptr<EffectInstance> instance = effect.instantiate(rate, block, controls, error);
-        if (!instance)
-            return false;
-        RenderReport report = signalReport;
-        std::vector<float> out = signal;
-        if (!instance->process(out.data(), out.size(), error))
-            return false;
-        const std::string path = (std::filesystem::path(dir) / (std::string(d.file) + ".wav")).string();
-        if (!writeWav(path, out, rate, error))
-            return false;
-        report.output.add(out.data(), out.size());
-        report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!quiet)
-            printSummary(stdout, "demo signal, " + std::string(d.label), path, report);
-        if (!*d.key)
-            continue;
-        const std::vector<Setting>& settings = controls.settings;
-        PlotCurve curve;
-        curve.key = d.key;
-        curve.label = d.label;
-        if (!measureResponse(effect, controls, rate, block, plot.frequencies, &curve.measured, error))
-            return false;
-        FilterValues values;
-        filterValues(effect, settings, &values);
-        curve.ideal = idealResponse(values, rate, plot.frequencies);
-        plot.curves.push_back(std::move(curve));
     }
-    const std::string stem = (std::filesystem::path(dir) / "responses").string();
+    const std::string stem = demoPath(run, "responses");
     if (!writePlot(plot, stem, error))
         return false;
     if (!quiet)

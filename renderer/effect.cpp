@@ -44,6 +44,29 @@ bool hasSubCategory(const std::string& list, const char* wanted)
     return false;
 }
 
+// The parameters as the controller reports them.
+std::vector<Parameter> readParameters(IEditController* c)
+{
+    std::vector<Parameter> parameters;
+    const int32 count = c->vtbl->getParameterCount(c);
+    for (int32 i = 0; i < count; i++) {
+        ParameterInfo pi{};
+        if (c->vtbl->getParameterInfo(c, i, &pi) != kResultOk)
+            continue;
+        Parameter p{};
+        p.id = pi.id;
+        p.title = testhost::ascii(pi.title);
+        p.shortTitle = testhost::ascii(pi.shortTitle);
+        p.units = testhost::ascii(pi.units);
+        p.minimum = c->vtbl->normalizedParamToPlain(c, pi.id, 0.0);
+        p.maximum = c->vtbl->normalizedParamToPlain(c, pi.id, 1.0);
+        p.defaultNormalized = pi.defaultNormalizedValue;
+        p.defaultPlain = c->vtbl->normalizedParamToPlain(c, pi.id, pi.defaultNormalizedValue);
+        parameters.push_back(p);
+    }
+    return parameters;
+}
+
 }  // namespace
 
 Effect::Effect(const std::string& moduleFile)
@@ -107,22 +130,7 @@ std::unique_ptr<Effect> Effect::open(const std::string& moduleFile, std::string*
             return nullptr;
         }
         effect->controllerInitialized_ = true;
-        const int32 count = c->vtbl->getParameterCount(c);
-        for (int32 i = 0; i < count; i++) {
-            ParameterInfo pi{};
-            if (c->vtbl->getParameterInfo(c, i, &pi) != kResultOk)
-                continue;
-            Parameter p{};
-            p.id = pi.id;
-            p.title = testhost::ascii(pi.title);
-            p.shortTitle = testhost::ascii(pi.shortTitle);
-            p.units = testhost::ascii(pi.units);
-            p.minimum = c->vtbl->normalizedParamToPlain(c, pi.id, 0.0);
-            p.maximum = c->vtbl->normalizedParamToPlain(c, pi.id, 1.0);
-            p.defaultNormalized = pi.defaultNormalizedValue;
-            p.defaultPlain = c->vtbl->normalizedParamToPlain(c, pi.id, pi.defaultNormalizedValue);
-            effect->parameters_.push_back(p);
-        }
+        effect->parameters_ = readParameters(c);
     }
     return effect;
 }
@@ -143,6 +151,11 @@ double Effect::toNormalized(const Parameter& p, double plain) const
 double Effect::toPlain(const Parameter& p, double normalized) const
 {
     return controller_->vtbl->normalizedParamToPlain(controller_.get(), p.id, normalized);
+}
+
+double Effect::toPlain(ParamID id, double normalized) const
+{
+    return controller_->vtbl->normalizedParamToPlain(controller_.get(), id, normalized);
 }
 
 double Effect::plainValue(const Parameter& p, const std::vector<Setting>& settings) const
@@ -198,6 +211,7 @@ std::unique_ptr<EffectInstance> Effect::instantiate(double sampleRate, int maxBl
     instance->sampleRate_ = sampleRate;
     instance->firstSettings_ = controls.settings;
     instance->lanes_ = controls.lanes;
+    instance->senders_.resize(controls.lanes.size());
     return instance;
 }
 
@@ -255,8 +269,14 @@ bool EffectInstance::process(float* samples, size_t n, std::string* error)
         if (frame_ == 0)
             for (const Setting& s : firstSettings_)
                 changes.add(s.id, {{0, s.normalized}});
-        for (const Lane& lane : lanes_)
-            changes.add(lane.id, blockPoints(lane, sampleRate_, frame_, block));
+        for (size_t i = 0; i < lanes_.size(); i++) {
+            const ParamID id = lanes_[i].id;
+            const std::vector<testhost::ScriptedPoint> points =
+                senders_[i].changes(blockPoints(lanes_[i], sampleRate_, frame_, block),
+                                    [&](double normalized) { return effect_->toPlain(id, normalized); });
+            if (!points.empty())
+                changes.add(id, points);
+        }
         frame_ += block;
         if (testhost::processBlock(processor_.get(), samples + done, samples + done, block,
                                    changes.size() ? changes.changes() : nullptr) != kResultOk) {

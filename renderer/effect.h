@@ -35,7 +35,7 @@ struct Setting {
 
 // What a processor receives besides the audio: a preset's component
 // state (set before the first block; empty: none), settings sent with the
-// first block, and automation lanes sent with every block.
+// first block, and automation lanes sent where their value changes.
 struct Controls {
     std::vector<uint8_t> state;
     std::vector<Setting> settings;
@@ -65,6 +65,8 @@ public:
     const Parameter* find(const std::string& name) const;
     double toNormalized(const Parameter& p, double plain) const;
     double toPlain(const Parameter& p, double normalized) const;
+    // The same by the parameter's id.
+    double toPlain(ParamID id, double normalized) const;
     // The plain value a parameter has with these settings (the
     // controller's value, its default or a loaded preset's, unless one of
     // them sets it).
@@ -117,7 +119,8 @@ private:
     double sampleRate_ = 0;
     std::vector<Setting> firstSettings_;
     std::vector<Lane> lanes_;
-    int64_t frame_ = 0;  // samples filtered so far
+    std::vector<LaneSender> senders_;  // one per lane
+    int64_t frame_ = 0;                // samples filtered so far
     bool setUp_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "effect.h"
 #include "options.h"
 #include "output_file.h"
+#include "output_format.h"
 #include "plot.h"
 #include "plugin_locator.h"
 #include "presets.h"
@@ -111,16 +112,73 @@ bool resolveLanes(const Effect& effect, const Options& options, const std::vecto
     return true;
 }
 
+// The preset, settings and lanes the command line gives; the exit code
+// on failure (an unknown preset name or parameter is bad usage).
+int loadControls(Effect& effect, const Options& options, Controls* controls)
+{
+    std::string error;
+    bool unknownName = false;
+    if (!options.preset.empty() &&
+        (!readPreset(effect, options.preset, &controls->state, &error, &unknownName) ||
+         !effect.loadState(controls->state, &error)))
+        return fail(error, unknownName ? badUsage : failed);
+    if (!resolveSettings(effect, options.sets, &controls->settings, &error) ||
+        !resolveLanes(effect, options, controls->settings, &controls->lanes, &error))
+        return fail(error, badUsage);
+    return done;
+}
+
+OutputRequest outputRequest(const Options& options)
+{
+    OutputRequest request;
+    request.path = options.files.size() == 2 ? options.files[1] : "";
+    request.format = options.format;
+    request.encoding = options.encoding;
+    request.bits = options.bits;
+    request.bitrate = options.bitrate;
+    return request;
+}
+
+// IN into OUT with the summary, then the response at their rate if asked.
+int renderFiles(const Effect& effect, const Options& options, const Controls& controls)
+{
+    std::string error;
+    double rate = options.rate;
+    if (!options.files.empty()) {
+        RenderSetup setup;
+        setup.controls = controls;
+        setup.block = options.block;
+        setup.dither = options.dither;
+        setup.inPlace = options.inPlace;
+        setup.quiet = options.quiet;
+        setup.output = outputRequest(options);
+        RenderReport report;
+        const std::string& in = options.files[0];
+        const std::string& out = options.files[1];
+        if (!renderFile(effect, setup, in, out, &report, &error))
+            return fail(error);
+        if (!options.quiet)
+            printSummary(out == "-" ? stderr : stdout, in == "-" ? "standard input" : in,
+                         out == "-" ? "standard output" : out, report);
+        rate = report.sampleRate;
+    }
+    if (!options.response.empty() &&
+        !measureAndPlot(effect, controls, rate, options.block, options.response, options.quiet, &error))
+        return fail(error);
+    return done;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     Options options;
     std::string error;
-    if (!parseOptions(argc, argv, &options, &error))
+    if (!parseOptions(argc, argv, &options, &error) ||
+        (options.files.size() == 2 && !checkOutputRequest(outputRequest(options), &error)))
         return fail(error + " (try 'iir1-render --help')", badUsage);
     if (options.help) {
-        std::fputs(usageText, stdout);
+        std::fputs(usageText().c_str(), stdout);
         return done;
     }
     if (options.version) {
@@ -140,13 +198,8 @@ int main(int argc, char** argv)
         return done;
     }
     Controls controls;
-    if (!options.preset.empty() &&
-        (!readPreset(*effect, options.preset, &controls.state, &error) ||
-         !effect->loadState(controls.state, &error)))
-        return fail(error);
-    if (!resolveSettings(*effect, options.sets, &controls.settings, &error) ||
-        !resolveLanes(*effect, options, controls.settings, &controls.lanes, &error))
-        return fail(error, badUsage);
+    if (const int code = loadControls(*effect, options, &controls))
+        return code;
     if (!options.demo.empty())
         return runDemo(*effect, options.block, options.rate, options.demo, options.quiet, &error)
             ? done
@@ -158,28 +211,5 @@ int main(int argc, char** argv)
             std::printf("preset: %s (%s)\n", options.savePreset.c_str(),
                         settingsText(*effect, controls.settings).c_str());
     }
-
-    double rate = options.rate;
-    if (!options.files.empty()) {
-        RenderSetup setup;
-        setup.controls = controls;
-        setup.block = options.block;
-        setup.dither = options.dither;
-        setup.inPlace = options.inPlace;
-        setup.quiet = options.quiet;
-        setup.format = options.format;
-        RenderReport report;
-        const std::string& in = options.files[0];
-        const std::string& out = options.files[1];
-        if (!renderFile(*effect, setup, in, out, &report, &error))
-            return fail(error);
-        if (!options.quiet)
-            printSummary(out == "-" ? stderr : stdout, in == "-" ? "standard input" : in,
-                         out == "-" ? "standard output" : out, report);
-        rate = report.sampleRate;
-    }
-    if (!options.response.empty() &&
-        !measureAndPlot(*effect, controls, rate, options.block, options.response, options.quiet, &error))
-        return fail(error);
-    return done;
+    return renderFiles(*effect, options, controls);
 }

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Option parsing: every mistake is reported before anything is loaded or
-// written.
+// Option parsing from one table, which also writes the help: every
+// mistake is reported before anything is loaded or written.
 #include "options.h"
 
 #include <cmath>
-#include <cstdlib>
+
+#include "units.h"
 
 namespace renderer {
 
-const char* const usageText =
+namespace {
+
+const char* const synopsis =
     "usage: iir1-render [OPTION]... IN OUT\n"
     "       iir1-render [OPTION]... --response PLOT [--rate HZ | IN OUT]\n"
     "       iir1-render [OPTION]... --save-preset FILE\n"
@@ -16,178 +19,267 @@ const char* const usageText =
     "       iir1-render [--plugin BUNDLE|NAME] --list\n"
     "\n"
     "Filters the audio file IN through a mono VST3 effect into OUT, each channel\n"
-    "through its own instance. OUT keeps IN's format, rate and channels, unless its\n"
-    "extension or --format names another container (.wav .aiff .flac .ogg ...).\n"
-    "IN or OUT may be - for standard input or output.\n"
-    "\n"
-    "  --plugin BUNDLE|NAME   a bundle or module path, or a bundle name looked up in\n"
-    "                         ~/.vst3, /usr/lib/vst3 and /usr/local/lib/vst3\n"
-    "                         (default: kx_example_fx_iir1)\n"
-    "  --set NAME=VALUE       a parameter by its name or short name, in plain units,\n"
-    "                         e.g. --set Cutoff=500 --set \"Lowpass coefficient=1\"\n"
-    "  --automate NAME=TIME:VALUE,TIME:VALUE,...\n"
-    "                         an automation lane: plain values at times in seconds,\n"
-    "                         in straight lines between them, sent with every block\n"
-    "  --preset NAME|FILE     start from a preset: a .vstpreset file, or a name in the\n"
-    "                         preset folders (~/.vst3/presets, /usr/share/vst3/presets,\n"
-    "                         /usr/local/share/vst3/presets); --set applies after it\n"
-    "  --save-preset FILE     write the settings as a .vstpreset file\n"
-    "  --list                 print the plug-in's parameters and presets\n"
-    "  --block N              samples per processing call (default 512)\n"
-    "  --format NAME          the container to write (wav, aiff, flac, au, ogg, raw ...);\n"
-    "                         for standard output one that streams: au, flac, ogg, raw\n"
-    "  --dither               TPDF dither before rounding to an integer format\n"
-    "  --in-place             allow OUT to be IN itself (replaced when complete)\n"
-    "  --response PLOT        measure the magnitude and phase response from the impulse\n"
-    "                         response and write PLOT.csv, PLOT.png and PLOT.svg\n"
-    "                         (at the rate of IN when files are given)\n"
-    "  --rate HZ              sample rate for --response without files and for --demo\n"
-    "                         (default 48000)\n"
-    "  --demo DIR             render a sweep and noise with pass-through, lowpass 1 kHz,\n"
-    "                         highpass 1 kHz and a cutoff sweep into DIR, with a plot\n"
-    "  -q, --quiet            no summary and no progress bar (warnings still shown)\n"
-    "  --version              print the version\n"
-    "  -h, --help             print this help\n"
-    "\n"
-    "Integer output is rounded to nearest and clipped at full scale; the summary\n"
-    "gives the levels of the samples written. Warnings and errors go to standard\n"
-    "error; the summary goes to standard output (standard error when OUT is -).\n"
-    "\n"
-    "Exit status: 0 done (also after a warning), 1 failed, 2 bad usage,\n"
-    "128 + N when stopped by signal N (130 for Ctrl-C).\n";
+    "through its own instance. OUT keeps IN's container, rate and channels, unless\n"
+    "its extension or --format names another (.wav .aiff .flac .mp3 .opus .ogg ...);\n"
+    "its encoding is IN's where OUT's container holds it, else 24-bit PCM (or the\n"
+    "container's codec). IN or OUT may be - for standard input or output.\n"
+    "\n";
 
-namespace {
+const char* const notes = "\n"
+                          "Values and times take units: Hz or kHz, s or ms, with or without a space.\n"
+                          "Integer output is rounded to nearest and clipped at full scale; the summary\n"
+                          "says what was written and gives the levels of the samples written and the\n"
+                          "number clipped. Warnings and errors go to standard error; the summary goes to\n"
+                          "standard output (standard error when OUT is -).\n"
+                          "\n"
+                          "Exit status: 0 done (also after a warning), 1 failed (files, plug-in,\n"
+                          "rendering), 2 bad usage (options, names, values, extensions, presets),\n"
+                          "128 + N when stopped by signal N (130 for Ctrl-C).\n";
 
-bool number(const char* text, double* out)
+using Handler = bool (*)(Options* o, const std::string& value, std::string* error);
+
+struct OptionSpec {
+    const char* shortName;  // "-q", or null
+    const char* longName;   // "--quiet"
+    const char* argument;   // "N" for an option with a value, null for a flag
+    const char* help;       // lines for the help, each ending in \n
+    Handler handle;
+};
+
+bool wholeNumber(const std::string& text, double low, double high, double* out)
 {
-    char* end = nullptr;
-    *out = std::strtod(text, &end);
-    return end != text && *end == 0 && std::isfinite(*out);
+    return parseQuantity(text, {}, out) && *out >= low && *out <= high && *out == std::floor(*out);
 }
 
-}  // namespace
+const OptionSpec optionTable[] = {
+    {nullptr, "--plugin", "BUNDLE|NAME",
+     "a bundle or module path, or a bundle name looked up in\n"
+     "~/.vst3, /usr/lib/vst3 and /usr/local/lib/vst3\n"
+     "(default: kx_example_fx_iir1)\n",
+     [](Options* o, const std::string& v, std::string*) { return o->plugin = v, true; }},
+    {nullptr, "--set", "NAME=VALUE",
+     "a parameter by its name or short name, in plain units,\n"
+     "e.g. --set \"Cutoff=8 kHz\" --set \"LP coeff=1\"\n",
+     [](Options* o, const std::string& v, std::string* error) {
+         if (v.find('=') == std::string::npos || v.front() == '=') {
+             *error = "--set wants NAME=VALUE, not \"" + v + "\"";
+             return false;
+         }
+         o->sets.push_back(v);
+         return true;
+     }},
+    {nullptr, "--automate", "NAME=TIME:VALUE,TIME:VALUE,...",
+     "an automation lane: plain values at times (s or ms), in\n"
+     "straight lines between them, sent where it changes; each\n"
+     "change restarts the filter from rest at that block\n",
+     [](Options* o, const std::string& v, std::string*) { return o->automate.push_back(v), true; }},
+    {nullptr, "--preset", "NAME|FILE",
+     "start from a preset: a .vstpreset file, or a name in the\n"
+     "preset folders (~/.vst3/presets, /usr/share/vst3/presets,\n"
+     "/usr/local/share/vst3/presets); --set applies after it\n",
+     [](Options* o, const std::string& v, std::string*) { return o->preset = v, true; }},
+    {nullptr, "--save-preset", "FILE", "write the settings as a .vstpreset file\n",
+     [](Options* o, const std::string& v, std::string*) { return o->savePreset = v, true; }},
+    {nullptr, "--list", nullptr, "print the plug-in's parameters and presets\n",
+     [](Options* o, const std::string&, std::string*) { return o->list = true; }},
+    {nullptr, "--block", "N", "samples per processing call (default 512)\n",
+     [](Options* o, const std::string& v, std::string* error) {
+         double n = 0;
+         if (!wholeNumber(v, 1, 65536, &n)) {
+             *error = "--block wants a whole number of samples from 1 to 65536, not \"" + v + "\"";
+             return false;
+         }
+         return o->block = (int)n, true;
+     }},
+    {nullptr, "--format", "NAME",
+     "the container to write (wav, aiff, flac, mp3, opus,\n"
+     "ogg, au, raw ...); for standard output one that\n"
+     "streams: wav, au, flac, mp3, opus, ogg, raw\n",
+     [](Options* o, const std::string& v, std::string*) { return o->format = v, true; }},
+    {"-b", "--bits", "BITS", "the depth of PCM output: 8, 16, 24 or 32 (64: float)\n",
+     [](Options* o, const std::string& v, std::string* error) {
+         double n = 0;
+         if (!wholeNumber(v, 8, 64, &n) || (n != 8 && n != 16 && n != 24 && n != 32 && n != 64)) {
+             *error = "--bits wants 8, 16, 24, 32 or 64, not \"" + v + "\"";
+             return false;
+         }
+         return o->bits = (int)n, true;
+     }},
+    {"-e", "--encoding", "NAME",
+     "the encoding of PCM output: signed-integer,\n"
+     "unsigned-integer, floating-point, u-law, a-law\n"
+     "(or signed, unsigned, float)\n",
+     [](Options* o, const std::string& v, std::string*) { return o->encoding = v, true; }},
+    {nullptr, "--bitrate", "KBPS", "the bit rate of MP3 (constant) or Opus, in kbit/s\n",
+     [](Options* o, const std::string& v, std::string* error) {
+         if (!parseQuantity(v, bitrateUnits, &o->bitrate) || !(o->bitrate > 0)) {
+             *error = "--bitrate wants a bit rate in kbit/s, such as 128, not \"" + v + "\"";
+             return false;
+         }
+         return true;
+     }},
+    {nullptr, "--dither", nullptr, "TPDF dither before rounding to an integer format\n",
+     [](Options* o, const std::string&, std::string*) { return o->dither = true; }},
+    {nullptr, "--in-place", nullptr, "allow OUT to be IN itself (replaced when complete)\n",
+     [](Options* o, const std::string&, std::string*) { return o->inPlace = true; }},
+    {nullptr, "--response", "PLOT",
+     "measure the magnitude and phase response from the impulse\n"
+     "response and write PLOT.csv, PLOT.png and PLOT.svg\n"
+     "(at the rate of IN when files are given)\n",
+     [](Options* o, const std::string& v, std::string*) { return o->response = v, true; }},
+    {nullptr, "--rate", "HZ",
+     "sample rate for --response without files and for --demo\n"
+     "(default 48000; \"44.1 kHz\" also does)\n",
+     [](Options* o, const std::string& v, std::string* error) {
+         if (!parseQuantity(v, frequencyUnits, &o->rate) || o->rate < 8000 || o->rate > 768000) {
+             *error = "--rate wants a sample rate from 8000 to 768000 Hz, not \"" + v + "\"";
+             return false;
+         }
+         return o->rateGiven = true;
+     }},
+    {nullptr, "--demo", "DIR",
+     "render a sweep and noise with pass-through, lowpass 1 kHz,\n"
+     "highpass 1 kHz and a cutoff sweep into DIR, with plots\n",
+     [](Options* o, const std::string& v, std::string*) { return o->demo = v, true; }},
+    {"-q", "--quiet", nullptr, "no summary and no progress bar (warnings still shown)\n",
+     [](Options* o, const std::string&, std::string*) { return o->quiet = true; }},
+    {nullptr, "--version", nullptr, "print the version\n",
+     [](Options* o, const std::string&, std::string*) { return o->version = true; }},
+    {"-h", "--help", nullptr, "print this help\n",
+     [](Options* o, const std::string&, std::string*) { return o->help = true; }},
+};
 
-bool parseOptions(int argc, char** argv, Options* o, std::string* error)
+// The option an argument names, with its value when given in the same
+// argument (--name=value, -bVALUE); null if none.
+const OptionSpec* findOption(const std::string& a, std::string* name, std::string* value, bool* inlineValue)
+{
+    *name = a;
+    *inlineValue = false;
+    if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
+        *name = a.substr(0, a.find('='));
+        *value = a.substr(a.find('=') + 1);
+        *inlineValue = true;
+    } else if (a.size() > 2 && a[0] == '-' && a[1] != '-') {
+        *name = a.substr(0, 2);
+        *value = a.substr(2);
+        *inlineValue = true;
+    }
+    for (const OptionSpec& spec : optionTable)
+        if (*name == spec.longName || (spec.shortName && *name == spec.shortName))
+            return *inlineValue && !spec.argument ? nullptr : &spec;
+    return nullptr;
+}
+
+bool parseArguments(int argc, char** argv, Options* o, std::string* error)
 {
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
-        // --name=value is the same as --name value.
-        std::string name = a, value;
-        bool inlineValue = false;
-        if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
-            name = a.substr(0, a.find('='));
-            value = a.substr(a.find('=') + 1);
-            inlineValue = true;
+        if (a.size() < 2 || a[0] != '-') {
+            o->files.push_back(a);
+            continue;
         }
-        auto takeValue = [&]() {
-            if (inlineValue)
-                return true;
-            if (i + 1 >= argc)
-                return false;
-            value = argv[++i];
-            return true;
-        };
-        if (name == "--help" || name == "-h") {
-            o->help = true;
-        } else if (name == "--version") {
-            o->version = true;
-        } else if (name == "--list") {
-            o->list = true;
-        } else if (name == "-q" || name == "--quiet") {
-            o->quiet = true;
-        } else if (name == "--in-place") {
-            o->inPlace = true;
-        } else if (name == "--dither") {
-            o->dither = true;
-        } else if (name == "--plugin" || name == "--set" || name == "--block" || name == "--rate" ||
-                   name == "--response" || name == "--demo" || name == "--automate" || name == "--preset" ||
-                   name == "--save-preset" || name == "--format") {
-            if (!takeValue() || value.empty()) {
+        std::string name, value;
+        bool inlineValue = false;
+        const OptionSpec* spec = findOption(a, &name, &value, &inlineValue);
+        if (!spec) {
+            *error = "unknown option " + a;
+            return false;
+        }
+        if (spec->argument && !inlineValue) {
+            if (i + 1 >= argc) {
                 *error = name + " needs a value";
                 return false;
             }
-            double v = 0;
-            if (name == "--plugin") {
-                o->plugin = value;
-            } else if (name == "--set") {
-                if (value.find('=') == std::string::npos || value.front() == '=') {
-                    *error = "--set wants NAME=VALUE, not \"" + value + "\"";
-                    return false;
-                }
-                o->sets.push_back(value);
-            } else if (name == "--automate") {
-                o->automate.push_back(value);
-            } else if (name == "--preset") {
-                o->preset = value;
-            } else if (name == "--save-preset") {
-                o->savePreset = value;
-            } else if (name == "--format") {
-                o->format = value;
-            } else if (name == "--block") {
-                if (!number(value.c_str(), &v) || v < 1 || v > 65536 || v != std::floor(v)) {
-                    *error = "--block wants a whole number of samples from 1 to 65536, not \"" + value + "\"";
-                    return false;
-                }
-                o->block = (int)v;
-            } else if (name == "--rate") {
-                if (!number(value.c_str(), &v) || v < 8000 || v > 768000) {
-                    *error = "--rate wants a sample rate from 8000 to 768000 Hz, not \"" + value + "\"";
-                    return false;
-                }
-                o->rate = v;
-                o->rateGiven = true;
-            } else if (name == "--response") {
-                o->response = value;
-            } else {
-                o->demo = value;
-            }
-        } else if (a.size() > 1 && a[0] == '-') {
-            *error = "unknown option " + a;
-            return false;
-        } else {
-            o->files.push_back(a);
+            value = argv[++i];
         }
+        if (spec->argument && value.empty()) {
+            *error = name + " needs a value";
+            return false;
+        }
+        if (!spec->handle(o, value, error))
+            return false;
     }
-    if (o->help || o->version)
-        return true;
+    return true;
+}
 
-    const size_t files = o->files.size();
-    const bool settings = !o->sets.empty() || !o->automate.empty() || !o->preset.empty();
-    if (o->list) {
-        if (files || settings || !o->response.empty() || !o->demo.empty() || !o->savePreset.empty()) {
+// Which tasks and files go together.
+bool checkTask(const Options& o, std::string* error)
+{
+    const size_t files = o.files.size();
+    const bool settings = !o.sets.empty() || !o.automate.empty() || !o.preset.empty();
+    if (o.list) {
+        if (files || settings || !o.response.empty() || !o.demo.empty() || !o.savePreset.empty()) {
             *error = "--list takes no files and no other task";
             return false;
         }
-    } else if (!o->demo.empty()) {
-        if (files || settings || !o->response.empty() || !o->savePreset.empty()) {
+    } else if (!o.demo.empty()) {
+        if (files || settings || !o.response.empty() || !o.savePreset.empty()) {
             *error = "--demo chooses its own signal and settings: it takes no files, --set, --automate, "
                      "--preset, --save-preset or --response";
             return false;
         }
-    } else if (!o->response.empty()) {
+    } else if (!o.response.empty()) {
         if (files != 0 && files != 2) {
             *error = "--response takes either no files or IN and OUT";
             return false;
         }
-    } else if (!o->savePreset.empty() && files == 0) {
-    } else if (files != 2) {
+    } else if (!(!o.savePreset.empty() && files == 0) && files != 2) {
         *error =
             files < 2 ? "need an input and an output file" : "too many files: need one input and one output";
         return false;
     }
-    if (o->rateGiven && files) {
+    return true;
+}
+
+bool checkCombination(const Options& o, std::string* error)
+{
+    if (!checkTask(o, error))
+        return false;
+    const bool files = !o.files.empty();
+    if (o.rateGiven && files) {
         *error = "--rate does not apply to files: they are rendered at their own rate";
         return false;
     }
-    if (!files && (!o->format.empty() || o->dither || o->inPlace || !o->automate.empty())) {
-        *error = "--format, --dither, --in-place and --automate apply to rendering IN into OUT";
+    const bool writing = !o.format.empty() || o.bits || !o.encoding.empty() || o.bitrate > 0;
+    if (!files && (writing || o.dither || o.inPlace || !o.automate.empty())) {
+        *error = "--format, --bits, --encoding, --bitrate, --dither, --in-place and --automate apply to "
+                 "rendering IN into OUT";
         return false;
     }
-    if (!o->automate.empty() && !o->savePreset.empty()) {
+    if (!o.automate.empty() && !o.savePreset.empty()) {
         *error = "--save-preset keeps one value per parameter, not an automation lane";
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+std::string usageText()
+{
+    std::string text = synopsis;
+    constexpr size_t column = 25;
+    for (const OptionSpec& spec : optionTable) {
+        std::string left = "  ";
+        if (spec.shortName)
+            left += std::string(spec.shortName) + ", ";
+        left += spec.longName;
+        if (spec.argument)
+            left += std::string(" ") + spec.argument;
+        const std::string indent(column, ' ');
+        text += left.size() < column ? left + std::string(column - left.size(), ' ') : left + "\n" + indent;
+        const std::string help = spec.help;
+        for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+            text += (start ? indent : "") + help.substr(start, end - start + 1);
+    }
+    return text + notes;
+}
+
+bool parseOptions(int argc, char** argv, Options* o, std::string* error)
+{
+    if (!parseArguments(argc, argv, o, error))
+        return false;
+    return o->help || o->version || checkCombination(*o, error);
 }
 
 }  // namespace renderer

@@ -23,6 +23,9 @@ struct Options {
     bool inPlace = false;            // --in-place
     bool dither = false;             // --dither
     std::string format;              // --format NAME
+    int bits = 0;                    // -b, --bits: 0 for the default
+    std::string encoding;            // -e, --encoding NAME
+    double bitrate = 0;              // --bitrate, in kbit/s: 0 for the default
     std::string response;            // --response PLOT
     std::string demo;                // --demo DIR
     std::vector<std::string> files;  // IN OUT
@@ -31,6 +34,7 @@ struct Options {
 // Parses the arguments; false with the reason in *error for bad usage.
 bool parseOptions(int argc, char** argv, Options* options, std::string* error);
 
-extern const char* const usageText;
+// The help: the synopsis, each option from the option table, the notes.
+std::string usageText();
 
 }  // namespace renderer

@@ -3,10 +3,6 @@
 // from it, so the figures and the picture cannot disagree.
 #include "plot.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,9 +10,8 @@
 #include <filesystem>
 #include <numbers>
 
+#include "gnuplot.h"
 #include "output_file.h"
-
-extern char** environ;
 
 namespace renderer {
 
@@ -24,8 +19,8 @@ namespace {
 
 const char* const measuredColours[] = {"#1f5fa8", "#c0392b", "#2e8b3e", "#8e44ad"};
 const char* const idealColours[] = {"#aac8ec", "#f0b8b0", "#ace0b8", "#d7bde2"};
-// The two rows of marker labels above the magnitude panel (screen heights).
-const double labelRows[] = {0.875, 0.905};
+// The row of marker labels above the magnitude panel (screen height).
+constexpr double labelRow = 0.875;
 
 // Below this a response carries no level or phase worth drawing (a
 // lowpass at half the rate): its cells are left empty, which gnuplot skips.
@@ -44,14 +39,7 @@ std::string cell(std::complex<double> h, bool phase)
     return text;
 }
 
-// A gnuplot string in single quotes, where a quote is written twice.
-std::string quoted(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("''") : std::string(1, c);
-    return q + "'";
-}
+std::string quoted(const std::string& s) { return gnuplotQuoted(s); }
 
 std::string hertz(double f)
 {
@@ -99,6 +87,68 @@ bool writeCsv(const Plot& plot, const std::string& path, std::string* error)
 }
 
 // The plotting commands for one terminal, reading the CSV.
+// printf into a string.
+template <typename... Args>
+std::string formatted(const char* format, Args... args)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, format, args...);
+    return line;
+}
+
+// Dashed lines at the cutoffs in a panel, named above the magnitude panel,
+// each label on the side of its line that keeps it inside the plot's
+// width. (The prewarping limit, 0.499 of the rate, lies on the right
+// border, half the rate, where no marker would show.)
+std::string markers(const Plot& plot, bool named)
+{
+    const double nyquist = plot.sampleRate / 2;
+    std::string s;
+    for (double fc : plot.cutoffs) {
+        if (fc < lowestFrequency || fc > nyquist)
+            continue;
+        s += formatted("set arrow from %g, graph 0 to %g, graph 1 nohead dt 2 lc rgb '#666666' back\n", fc,
+                       fc);
+        if (!named)
+            continue;
+        const bool left = std::log(fc / lowestFrequency) / std::log(nyquist / lowestFrequency) < 0.5;
+        s += "set label " + quoted("cutoff " + hertz(fc)) +
+            formatted(" at %g, screen %g %s textcolor rgb '#444444' front\n", fc, labelRow,
+                      left ? "left" : "right");
+    }
+    return s;
+}
+
+// The plot command of a panel (which: 0 magnitude, 1 phase). Columns: 1
+// frequency, then per curve magnitude, phase [, ideal magnitude, ideal phase].
+std::string plotCommand(const Plot& plot, const std::string& csv, int which)
+{
+    std::string ideal, measured;
+    int column = 2;
+    for (size_t i = 0; i < plot.curves.size(); i++) {
+        const PlotCurve& c = plot.curves[i];
+        const size_t colour = i % 4;
+        const int own = column + which;
+        if (!c.ideal.empty()) {
+            const std::string title = i == 0 ? "ideal: exact bilinear transform (wide, under each)" : "";
+            ideal += (ideal.empty() && measured.empty() ? "" : ", ") + quoted(csv) +
+                " skip 1 using 1:" + std::to_string(column + 2 + which) + " with lines lw 7 lc rgb " +
+                quoted(idealColours[colour]) + (title.empty() ? " notitle" : " title " + quoted(title));
+            column += 2;
+        }
+        measured += ", " + quoted(csv) + " skip 1 using 1:" + std::to_string(own) +
+            " with lines lw 1.6 lc rgb " + quoted(measuredColours[colour]) + " title " + quoted(c.label);
+        column += 2;
+    }
+    if (ideal.empty())
+        measured.erase(0, 2);
+    return "plot " + ideal + measured + "\n";
+}
+
+// The plotting commands for one terminal, reading the CSV: two panels on
+// fixed margins, so that their frequency axes line up; the marker labels
+// above the magnitude panel and the key below the phase panel, where no
+// curve is.
 std::string panels(const Plot& plot, const std::string& csv)
 {
     double lowest = 0, highest = 0, phaseExtent = 0;
@@ -111,114 +161,25 @@ std::string panels(const Plot& plot, const std::string& csv)
         }
     const double yLow = std::fmax(-60, 6 * std::floor(lowest / 6) - 6);
     const double yHigh = 6 * std::ceil(highest / 6) + 6;
-    const double nyquist = plot.sampleRate / 2;
-    const double limit = prewarpFraction * plot.sampleRate;
-
-    std::string s;
-    char line[512];
-    auto add = [&](const char* format, auto... args) {
-        std::snprintf(line, sizeof line, format, args...);
-        s += line;
-    };
-    // Two panels on fixed margins, so that their frequency axes line up;
-    // the marker labels on two rows above the magnitude panel and the key
-    // below the phase panel, where no curve is.
-    s += "set multiplot title " + quoted(plot.title) + " font ',12'\n";
+    std::string s = "set multiplot title " + quoted(plot.title) + " font ',12'\n";
     s += "set logscale x 10\nset grid xtics mxtics ytics lc rgb '#dddddd'\nset mxtics 10\n";
     // Just below the lowest frequency, so that its tic is labelled.
-    add("set xrange [%.9g:%g]\n", lowestFrequency * (1 - 1e-6), nyquist);
+    s += formatted("set xrange [%.9g:%g]\n", lowestFrequency * (1 - 1e-6), plot.sampleRate / 2);
     s += "set xtics ('10' 10, '20' 20, '50' 50, '100' 100, '200' 200, '500' 500, '1k' 1000, '2k' 2000, "
          "'5k' 5000, '10k' 10000, '20k' 20000, '50k' 50000, '100k' 100000, '200k' 200000, '500k' 500000)\n";
     s += "set lmargin at screen 0.08\nset rmargin at screen 0.97\n";
-
-    // Where a frequency lies across the axis, 0 to 1.
-    const auto across = [&](double f) {
-        return std::log(f / lowestFrequency) / std::log(nyquist / lowestFrequency);
-    };
-    // Dashed lines in both panels, named above the magnitude panel: the
-    // cutoffs on the lower row, the limit on the upper, each label on the
-    // side of its line that keeps it inside the plot's width.
-    auto markers = [&](bool named) {
-        if (plot.cutoffs.empty())
-            return;
-        for (double fc : plot.cutoffs) {
-            if (fc < lowestFrequency || fc > nyquist)
-                continue;
-            add("set arrow from %g, graph 0 to %g, graph 1 nohead dt 2 lc rgb '#666666' back\n", fc, fc);
-            if (named) {
-                const bool left = across(fc) < 0.5;
-                s += "set label " + quoted("cutoff " + hertz(fc));
-                add(" at %g, screen %g %s textcolor rgb '#444444' front\n", fc, labelRows[0],
-                    left ? "left" : "right");
-            }
-        }
-        add("set arrow from %g, graph 0 to %g, graph 1 nohead dt 2 lc rgb '#b07800' back\n", limit, limit);
-        if (named) {
-            s += "set label " + quoted("prewarping limit " + hertz(std::round(limit)) + " (0.499 fs)");
-            add(" at %g, screen %g right textcolor rgb '#b07800' front\n", limit, labelRows[1]);
-        }
-    };
-    // Columns: 1 frequency, then per curve magnitude, phase [, ideal magnitude, ideal phase].
-    auto plotCommand = [&](int which /* 0 magnitude, 1 phase */) {
-        std::string ideal, measured;
-        int column = 2;
-        for (size_t i = 0; i < plot.curves.size(); i++) {
-            const PlotCurve& c = plot.curves[i];
-            const size_t colour = i % 4;
-            const int own = column + which;
-            if (!c.ideal.empty()) {
-                const std::string title = i == 0 ? "ideal: exact bilinear transform (wide, under each)" : "";
-                ideal += (ideal.empty() && measured.empty() ? "" : ", ") + quoted(csv) +
-                    " skip 1 using 1:" + std::to_string(column + 2 + which) + " with lines lw 7 lc rgb " +
-                    quoted(idealColours[colour]) + (title.empty() ? " notitle" : " title " + quoted(title));
-                column += 2;
-            }
-            measured += ", " + quoted(csv) + " skip 1 using 1:" + std::to_string(own) +
-                " with lines lw 1.6 lc rgb " + quoted(measuredColours[colour]) + " title " + quoted(c.label);
-            column += 2;
-        }
-        if (ideal.empty())
-            measured.erase(0, 2);
-        return "plot " + ideal + measured + "\n";
-    };
-
     s += "unset key\nunset xlabel\nset ylabel 'magnitude (dB)'\n";
     s += "set tmargin at screen 0.86\nset bmargin at screen 0.55\n";
-    add("set yrange [%g:%g]\nset ytics 6\n", yLow, yHigh);
-    markers(true);
-    s += plotCommand(0);
+    s += formatted("set yrange [%g:%g]\nset ytics 6\n", yLow, yHigh);
+    s += markers(plot, true) + plotCommand(plot, csv, 0);
     s += "unset arrow\nunset label\nset xlabel 'frequency (Hz)'\nset ylabel 'phase (degrees)'\n";
     s += "set tmargin at screen 0.48\nset bmargin at screen 0.17\n";
     s += "set key at screen 0.5, screen 0.015 center bottom horizontal maxcols 2 samplen 3 box lc rgb "
          "'#cccccc'\n";
-    if (phaseExtent <= 95)
-        s += "set yrange [-100:100]\nset ytics 45\n";
-    else
-        s += "set yrange [-190:190]\nset ytics 90\n";
-    markers(false);
-    s += plotCommand(1);
-    s += "unset multiplot\nunset arrow\nunset label\n";
-    return s;
-}
-
-// Runs gnuplot on a script file; false with the reason.
-bool runGnuplot(const std::string& script, std::string* error)
-{
-    const char* argv[] = {"gnuplot", script.c_str(), nullptr};
-    pid_t pid = 0;
-    int err = posix_spawnp(&pid, "gnuplot", nullptr, nullptr, const_cast<char**>(argv), environ);
-    if (err != 0) {
-        *error = std::string("cannot run gnuplot: ") + std::strerror(err) +
-            " (it comes with the Debian package gnuplot-nox)";
-        return false;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        *error = "gnuplot failed to draw the plot";
-        return false;
-    }
-    return true;
+    s +=
+        phaseExtent <= 95 ? "set yrange [-100:100]\nset ytics 45\n" : "set yrange [-190:190]\nset ytics 90\n";
+    s += markers(plot, false) + plotCommand(plot, csv, 1);
+    return s + "unset multiplot\nunset arrow\nunset label\n";
 }
 
 }  // namespace
@@ -238,34 +199,7 @@ bool writePlot(const Plot& plot, const std::string& stem, std::string* error)
     if (!writeCsv(plot, csv, error))
         return false;
 
-    OutputFile png, svg, script;
-    if (!png.create(stem + ".png", error) || !svg.create(stem + ".svg", error) ||
-        !script.create(stem + ".gp", error))
-        return false;
-    const std::string body = panels(plot, csv);
-    std::string text = "set datafile separator ','\n";
-    text += "set terminal pngcairo size 1100,800 enhanced font 'Sans,10' background rgb 'white'\n";
-    text += "set output " + quoted(png.tempPath()) + "\n" + body + "set output\n";
-    text += "set terminal svg size 1100,800 dynamic enhanced font 'Sans,10' background rgb 'white'\n";
-    text += "set output " + quoted(svg.tempPath()) + "\n" + body + "set output\n";
-    FILE* f = std::fopen(script.tempPath().c_str(), "w");
-    bool written = f && std::fputs(text.c_str(), f) >= 0;
-    if (f && std::fclose(f) != 0)
-        written = false;
-    if (!written) {
-        *error = "cannot write the plotting script beside " + stem;
-        return false;
-    }
-    if (!runGnuplot(script.tempPath(), error))
-        return false;
-    script.discard();
-    std::error_code ec;
-    for (OutputFile* out : {&png, &svg})
-        if (std::filesystem::file_size(out->tempPath(), ec) == 0 || ec) {
-            *error = "gnuplot wrote no " + out->target();
-            return false;
-        }
-    return png.commit(error) && svg.commit(error);
+    return drawWithGnuplot(stem, panels(plot, csv), 1100, 800, error);
 }
 
 }  // namespace renderer

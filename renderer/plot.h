@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Writing measured responses as CSV and drawing them with gnuplot (PNG
 // and SVG): magnitude above, phase below, each ideal curve drawn wide and
-// light under its measured one, the cutoffs and the prewarping limit marked.
+// light under its measured one, the cutoffs marked.
 #pragma once
 
 #include <string>
@@ -23,7 +23,7 @@ struct Plot {
     double sampleRate = 48000;
     std::vector<double> frequencies;
     std::vector<PlotCurve> curves;
-    std::vector<double> cutoffs;  // marked; the prewarping limit is marked when any is given
+    std::vector<double> cutoffs;  // marked
 };
 
 // PLOT without a .png, .svg or .csv ending: the stem of the three files.

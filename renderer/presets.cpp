@@ -64,8 +64,9 @@ std::vector<std::string> presetNames(const Effect& effect)
 }
 
 bool readPreset(const Effect& effect, const std::string& what, std::vector<uint8_t>* state,
-                std::string* error)
+                std::string* error, bool* unknownName)
 {
+    *unknownName = false;
     std::error_code ec;
     std::string path;
     if (what.find('/') != std::string::npos || endsWith(what, ".vstpreset") ||
@@ -83,6 +84,7 @@ bool readPreset(const Effect& effect, const std::string& what, std::vector<uint8
                 known += "\n  " + name;
             *error = "no preset \"" + what + "\" for " + effect.name() +
                 (known.empty() ? "; the preset folders hold none" : "; the presets are:" + known);
+            *unknownName = true;
             return false;
         }
     }

@@ -20,9 +20,10 @@ std::vector<std::string> presetNames(const Effect& effect);
 // what: a file (a path with a slash, or ending in .vstpreset, or an
 // existing file), else a preset name in the folders (ignoring case).
 // Reads it and checks it is the effect's; *state gets its component
-// state. False with the reason in *error.
+// state. False with the reason in *error, and *unknownName set when no
+// preset in the folders has that name.
 bool readPreset(const Effect& effect, const std::string& what, std::vector<uint8_t>* state,
-                std::string* error);
+                std::string* error, bool* unknownName);
 
 // Writes the controls as the effect's preset file, through a temporary
 // file beside it.

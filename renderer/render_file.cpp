@@ -74,97 +74,142 @@ void printSummary(FILE* to, const std::string& from, const std::string& into, co
     std::fprintf(to, "  %s, %d channel%s, %g Hz, %.3f s\n", r.format.c_str(), r.channels,
                  r.channels == 1 ? "" : "s", r.sampleRate, duration);
     std::fprintf(to, "  input:  peak %s, RMS %s\n", inPeak, inRms);
-    std::fprintf(to, "  output: peak %s, RMS %s\n", outPeak, outRms);
+    std::fprintf(to, "  output: peak %s, RMS %s", outPeak, outRms);
+    if (r.integer)
+        std::fprintf(to, ", %lld sample%s clipped", (long long)r.clipped, r.clipped == 1 ? "" : "s");
+    std::fprintf(to, "\n");
     if (r.seconds > 0)
         std::fprintf(to, "  took %.3f s, %.0fx real time\n", r.seconds, duration / r.seconds);
     else
         std::fprintf(to, "  took under a microsecond\n");
 }
 
-bool renderFile(const Effect& effect, const RenderSetup& setup, const std::string& in, const std::string& out,
-                RenderReport* report, std::string* error)
+namespace {
+
+// A render's two files and its rack, open and set up.
+struct Render {
+    std::unique_ptr<SoundFile> source, sink;
+    std::unique_ptr<ChannelRack> rack;
+    int outFormat = 0;
+};
+
+bool openRender(const Effect& effect, const RenderSetup& setup, const std::string& in, const std::string& out,
+                Render* r, RenderReport* report, std::string* error)
 {
-    const auto start = std::chrono::steady_clock::now();
     if (!setup.inPlace && sameFile(in, out)) {
         *error = "the output " + out + " is the input file: give another output, or --in-place to replace it";
         return false;
     }
-    std::unique_ptr<SoundFile> source = openForReading(in, error);
-    if (!source)
+    r->source = openForReading(in, error);
+    if (!r->source)
         return false;
-    const SF_INFO& info = source->info;
+    const SF_INFO& info = r->source->info;
     SF_INFO outInfo = info;
-    if (!outputFormat(info.format, info.channels, info.samplerate, out, setup.format, &outInfo.format, error))
+    OutputRequest request = setup.output;
+    request.path = out;
+    if (!outputFormat(request, info.format, info.channels, info.samplerate, &outInfo.format, error))
         return false;
-    std::unique_ptr<ChannelRack> rack =
-        ChannelRack::create(effect, info.channels, info.samplerate, setup.block, setup.controls, error);
-    if (!rack)
+    r->rack = ChannelRack::create(effect, info.channels, info.samplerate, setup.block, setup.controls, error);
+    if (!r->rack)
         return false;
-    std::unique_ptr<SoundFile> sink = openForWriting(out, outInfo, error);
-    if (!sink)
+    r->sink = openForWriting(out, outInfo, error);
+    if (!r->sink ||
+        (request.bitrate > 0 &&
+         !setBitrate(r->sink->file, outInfo.format, info.channels, info.samplerate, request.bitrate, error)))
         return false;
-
+    r->outFormat = outInfo.format;
     report->channels = info.channels;
     report->sampleRate = info.samplerate;
-    report->format = formatName(outInfo.format);
-    // Integer encodings: rounded (and dithered) and clipped here. Others
-    // that hold integers (companded, ADPCM): clipped here, encoded by
-    // libsndfile. Float: as it is.
-    const int bits = integerBits(outInfo.format);
-    const bool clips = isIntegerFormat(outInfo.format);
+    report->format = describeFormat(outInfo.format);
+    if (request.bitrate > 0)
+        report->format += ", " + bitrateText(request.bitrate);
+    report->integer = isIntegerFormat(outInfo.format);
+    return true;
+}
+
+// Clips float samples at full scale for an integer encoding that
+// libsndfile encodes (companded, ADPCM); returns how many.
+int64_t clipAtFullScale(float* samples, size_t n)
+{
+    int64_t clipped = 0;
+    for (size_t i = 0; i < n; i++)
+        if (std::fabs(samples[i]) > 1.0f) {
+            samples[i] = std::copysign(1.0f, samples[i]);
+            clipped++;
+        }
+    return clipped;
+}
+
+// Reads, filters and writes block after block to the end of the input.
+// Integer encodings: rounded (and dithered) and clipped here. Others that
+// hold integers: clipped here, encoded by libsndfile. Float: as it is.
+bool streamBlocks(const RenderSetup& setup, Render& r, RenderReport* report, std::string* error)
+{
+    const SF_INFO& info = r.source->info;
+    const int bits = integerBits(r.outFormat);
     if (setup.dither && !bits)
         warn("--dither applies to PCM output only; " + report->format + " is written without it");
     Quantizer quantizer(bits ? bits : 16, setup.dither);
     const size_t blockSamples = (size_t)setup.block * info.channels;
     std::vector<float> buffer(blockSamples);
     std::vector<int32_t> integers(bits ? blockSamples : 0);
-    const bool lengthKnown = info.frames > 0 && info.frames != SF_COUNT_MAX;
+    const bool lengthKnown = lengthPromised(*r.source);
     Progress progress(lengthKnown ? info.frames : 0, info.samplerate, !setup.quiet);
-    for (;;) {
-        const sf_count_t got = sf_readf_float(source->file, buffer.data(), setup.block);
-        if (got <= 0)
-            break;
+    for (sf_count_t got; (got = sf_readf_float(r.source->file, buffer.data(), setup.block)) > 0;) {
         const size_t samples = (size_t)got * info.channels;
         report->input.add(buffer.data(), samples);
-        if (!rack->process(buffer.data(), (int)got, error))
+        if (!r.rack->process(buffer.data(), (int)got, error))
             return false;
         sf_count_t written;
         if (bits) {
             report->clipped += quantizer.quantize(buffer.data(), integers.data(), samples);
-            written = sf_writef_int(sink->file, integers.data(), got);
+            written = sf_writef_int(r.sink->file, integers.data(), got);
         } else {
-            if (clips)
-                for (size_t i = 0; i < samples; i++)
-                    if (std::fabs(buffer[i]) > 1.0f) {
-                        buffer[i] = std::copysign(1.0f, buffer[i]);
-                        report->clipped++;
-                    }
-            written = sf_writef_float(sink->file, buffer.data(), got);
+            if (report->integer)
+                report->clipped += clipAtFullScale(buffer.data(), samples);
+            written = sf_writef_float(r.sink->file, buffer.data(), got);
         }
         report->output.add(buffer.data(), samples);
         if (written != got) {
-            *error = "cannot write " + sink->path + ": " + sf_strerror(sink->file);
+            *error = "cannot write " + r.sink->path + ": " + sf_strerror(r.sink->file);
             return false;
         }
         report->frames += got;
         progress.update(report->frames);
     }
     progress.finish();
+    return true;
+}
 
-    // A file that ends before its header says: what is there is rendered,
-    // with a warning, as other audio tools do.
-    const long long promised = lengthKnown ? std::max<long long>(info.frames, declaredFrames(*source)) : 0;
-    const int readError = sf_error(source->file);
-    if (report->frames < promised) {
-        warn(source->path + " ends before its header says: read " + std::to_string(report->frames) + " of " +
-             std::to_string(promised) + " frames (" + seconds(report->frames, info.samplerate) + " of " +
+// A file that ends before its header says: what is there is rendered,
+// with a warning, as other audio tools do. False for another read error.
+bool checkInputEnd(const SoundFile& source, const RenderReport& report, std::string* error)
+{
+    const SF_INFO& info = source.info;
+    const bool lengthKnown = lengthPromised(source);
+    const long long promised = lengthKnown ? std::max<long long>(info.frames, declaredFrames(source)) : 0;
+    const int readError = sf_error(source.file);
+    if (report.frames < promised) {
+        warn(source.path + " ends before its header says: read " + std::to_string(report.frames) + " of " +
+             std::to_string(promised) + " frames (" + seconds(report.frames, info.samplerate) + " of " +
              seconds(promised, info.samplerate) + ")" +
-             (readError != SF_ERR_NO_ERROR ? std::string("; ") + sf_strerror(source->file) : ""));
+             (readError != SF_ERR_NO_ERROR ? std::string("; ") + sf_strerror(source.file) : ""));
     } else if (readError != SF_ERR_NO_ERROR) {
-        *error = "cannot read " + source->path + ": " + sf_strerror(source->file);
+        *error = "cannot read " + source.path + ": " + sf_strerror(source.file);
         return false;
     }
-    if (!sink->close(error))
+    return true;
+}
+
+}  // namespace
+
+bool renderFile(const Effect& effect, const RenderSetup& setup, const std::string& in, const std::string& out,
+                RenderReport* report, std::string* error)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Render r;
+    if (!openRender(effect, setup, in, out, &r, report, error) || !streamBlocks(setup, r, report, error) ||
+        !checkInputEnd(*r.source, *report, error) || !r.sink->close(error))
         return false;
     if (report->clipped)
         warn(std::to_string(report->clipped) + " output samples beyond full scale were clipped");

@@ -10,6 +10,7 @@
 
 #include "effect.h"
 #include "levels.h"
+#include "output_format.h"
 
 namespace renderer {
 
@@ -34,7 +35,7 @@ struct RenderSetup {
     bool dither = false;   // TPDF dither before rounding to an integer format
     bool inPlace = false;  // OUT may be IN itself
     bool quiet = false;    // no progress bar
-    std::string format;    // --format: the container to write; empty: from OUT
+    OutputRequest output;  // --format, -b, -e, --bitrate (its path is set from OUT)
 };
 
 // What a render measured, for the summary.
@@ -42,13 +43,15 @@ struct RenderReport {
     int64_t frames = 0;
     int channels = 0;
     double sampleRate = 0;
-    std::string format;
+    std::string format;    // what was written: container, encoding and depth (or bit rate)
+    bool integer = false;  // an integer format, which clips
     Levels input, output;  // the output as written: after rounding and clipping
     int64_t clipped = 0;   // output samples that did not fit the format
     double seconds = 0;    // wall-clock time taken
 };
 
-// Prints the summary (duration, levels, speed) to `to`.
+// Prints the summary (what was written, duration, levels, samples
+// clipped, speed) to `to`.
 void printSummary(FILE* to, const std::string& from, const std::string& into, const RenderReport& r);
 
 // Renders the file IN into OUT (through a temporary file beside it; "-"

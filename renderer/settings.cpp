@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "units.h"
+
 namespace renderer {
 
 namespace {
@@ -30,18 +32,6 @@ std::string validNames(const Effect& effect)
             names += " (" + p.shortTitle + ")";
     }
     return names;
-}
-
-// The number and an optional unit after it.
-bool parseValue(const std::string& text, const Parameter& p, double* out)
-{
-    const std::string t = trim(text);
-    char* end = nullptr;
-    *out = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || !std::isfinite(*out))
-        return false;
-    const std::string rest = trim(end);
-    return rest.empty() || (!p.units.empty() && !strcasecmp(rest.c_str(), p.units.c_str()));
 }
 
 }  // namespace
@@ -70,9 +60,10 @@ bool resolveSettings(const Effect& effect, const std::vector<std::string>& texts
             return false;
         }
         double plain = 0;
-        if (!parseValue(text.substr(eq + 1), *p, &plain)) {
+        const std::vector<Unit> units = unitsOf(p->units);
+        if (!parseQuantity(text.substr(eq + 1), units, &plain)) {
             *error = p->title + ": \"" + trim(text.substr(eq + 1)) + "\" is not a number" +
-                (p->units.empty() ? "" : " (in " + p->units + ")");
+                (units.empty() ? "" : " (in " + unitNames(units) + ")");
             return false;
         }
         // The ends of the range map to normalized 0 and 1 only to within

@@ -3,7 +3,7 @@
 # Builds both editions with the release preset and installs, where Linux
 # hosts and shells look: the two bundles, their factory presets, and
 # iir1-render with its manual page; then renders the demo with the
-# installed tool and fx edition into demo/ (four WAV files and a plot).
+# installed tool and fx edition into demo/ (four WAV files and two plots).
 #
 #   scripts/install.sh                      -> ~/.vst3, ~/.vst3/presets, ~/.local/bin, ~/.local/share/man
 #   scripts/install.sh --system             -> /usr/local/lib/vst3, /usr/local/share/vst3/presets, /usr/local/bin, ...
@@ -121,7 +121,7 @@ if [ "$demo" -eq 1 ]; then
   # The demo, through the tool and the bundle just installed.
   echo "Demo:"
   "$tool" --plugin "$target/kx_example_fx_iir1.vst3" --demo demo
-  echo "Listen to demo/*.wav; the responses are in demo/responses.png."
+  echo "Listen to demo/*.wav; the responses are in demo/responses.png, a change restarting the filter in demo/sweep-restart.png."
 else
   echo "iir1-render: not built (--no-demo)"
 fi

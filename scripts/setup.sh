@@ -16,6 +16,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# This script's own usage, from the comment above: on standard output and
+# status 0 when asked for, on standard error and status 2 after a mistake.
+usage() {
+  local status="${1:-2}"
+  if [ "$status" -eq 0 ]; then
+    sed -n '3,12s/^# \{0,1\}//p' "$0"
+  else
+    sed -n '3,12s/^# \{0,1\}//p' "$0" >&2
+  fi
+  exit "$status"
+}
+
 # The options are install.sh's; checked here first, so that a mistake is
 # told before anything is installed.
 demo=1
@@ -26,17 +38,17 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --system) system=1 ;;
     --no-demo) demo=0 ;;
-    --prefix) [ $# -ge 2 ] || { echo "--prefix needs a folder" >&2; exec scripts/install.sh --help; }
+    --prefix) [ $# -ge 2 ] || { echo "--prefix needs a folder" >&2; usage; }
               prefix_given=1; shift ;;
     --prefix=*) prefix_given=1 ;;
-    -h|--help) exec scripts/install.sh --help ;;
-    *) echo "unknown option: $1" >&2; exec scripts/install.sh --help ;;
+    -h|--help) usage 0 ;;
+    *) echo "unknown option: $1" >&2; usage ;;
   esac
   shift
 done
 if [ "$prefix_given" -eq 1 ] && [ "$system" -eq 0 ]; then
   echo "--prefix needs --system" >&2
-  exec scripts/install.sh --help
+  usage
 fi
 
 packages=(cmake ninja-build g++)

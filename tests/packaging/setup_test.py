@@ -44,7 +44,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 import edition_list  # noqa: E402
 
 BUNDLES = edition_list.module_names()
-DEMO = ["passthrough.wav", "lowpass-1kHz.wav", "highpass-1kHz.wav", "sweep-lowpass.wav", "responses.png"]
+DEMO = ["passthrough.wav", "lowpass-1kHz.wav", "highpass-1kHz.wav", "sweep-lowpass.wav", "responses.png",
+        "sweep-restart.png"]
 PRESET_FOLDERS = edition_list.product_names()
 BUILD_PACKAGES = "cmake ninja-build g++"
 DEMO_PACKAGES = "libsndfile1-dev gnuplot-nox"
@@ -329,6 +330,8 @@ def main():
     what = "setup.sh with an unknown option"
     output, calls = r.run(what, setup + ["--bogus"], env(user_home), uid=uid, expect_success=False)
     r.expect(f"{what}: the message", "unknown option: --bogus" in output, output[-2000:])
+    r.expect(f"{what}: its own usage", "scripts/setup.sh --system" in output and "install.sh --system" not in output,
+             output[-2000:])
     r.expect_calls(what, calls, [])
 
     # Every package there: a user without sudo installs, no package step.

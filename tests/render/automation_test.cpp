@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 #include "sound.h"
 #include "tool_run.h"
@@ -66,6 +68,7 @@ TEST_P(Automation, RenderEqualsTheTestHostWithTheSamePointsPerBlock)
     ToolResult r = runTool(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
+    std::map<int, double> lastSent;  // by parameter index
     auto perBlock = [&](int64_t start, int32 n, IEditController* controller,
                         testhost::ParameterChanges* changes) {
         for (const auto& [index, plainPoints] : c.lanes) {
@@ -83,7 +86,17 @@ TEST_P(Automation, RenderEqualsTheTestHostWithTheSamePointsPerBlock)
                     queue.push_back({(int32)(frame - start), valueAt(points, frame)});
             if (n > 1)
                 queue.push_back({n - 1, valueAt(points, start + n - 1)});
-            changes->add(info.id, queue);
+            // Of those, a host sends the ones that change the plain value.
+            std::vector<testhost::ScriptedPoint> sent;
+            for (const testhost::ScriptedPoint& p : queue) {
+                const double plain = controller->vtbl->normalizedParamToPlain(controller, info.id, p.value);
+                if (lastSent.count(index) && lastSent[index] == plain)
+                    continue;
+                lastSent[index] = plain;
+                sent.push_back(p);
+            }
+            if (!sent.empty())
+                changes->add(info.id, sent);
         }
     };
     const std::vector<float> want = testHostRender(testhost::fxModule, 8000, c.block, {}, signal, perBlock);
@@ -98,6 +111,69 @@ TEST_P(Automation, RenderEqualsTheTestHostWithTheSamePointsPerBlock)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Automation, ::testing::ValuesIn(laneCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A lane that holds still sends its value once, as --set does: the two
+// renders are the same bit for bit, whether the value is one that 32-bit
+// floats hold exactly (20 Hz) or not (8000 Hz through the exponential
+// mapping), given with units or without.
+TEST(Automation, ConstantLaneEqualsSet)
+{
+    const std::string dir = scratchFolder("automate-constant");
+    std::vector<float> tone(48000);
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = (float)(0.5 * std::sin(2 * M_PI * 382 * (double)i / 48000));
+    writeSound(dir + "/in.wav", interleave({tone}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    struct Case {
+        const char* lane;
+        const char* set;
+    };
+    for (Case c :
+         {Case{"Cutoff=0:8000,2:8000", "Cutoff=8000"}, Case{"Cutoff=0s:8 kHz,500ms:8kHz", "Cutoff=8000"},
+          Case{"Cutoff=0:20,1:20", "Cutoff=20 Hz"}, Case{"LP coeff=0:0.3", "LP coeff=0.3"}}) {
+        SCOPED_TRACE(c.lane);
+        const std::vector<std::string> common = {"--plugin", testhost::fxModule.bundle, "--set",
+                                                 "In coeff=0.5"};
+        std::vector<std::string> lane = common, set = common;
+        for (auto [args, option, value] : {std::tuple{&lane, "--automate", c.lane}, {&set, "--set", c.set}}) {
+            args->insert(args->end(), {option, value, dir + "/in.wav", dir + "/" + option + ".wav"});
+            ToolResult r = runTool(*args);
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+        }
+        const std::vector<float> a = readSound(dir + "/--automate.wav").samples;
+        const std::vector<float> b = readSound(dir + "/--set.wav").samples;
+        ASSERT_EQ(a.size(), tone.size());
+        ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+    }
+}
+
+// A lane that moves restarts the filter from rest at each block where it
+// sends a change: the output at the block boundary falls towards zero
+// where the held setting does not.
+TEST(Automation, MovingLaneRestartsTheFilterAtEachBlock)
+{
+    const std::string dir = scratchFolder("automate-restart");
+    std::vector<float> tone(4096);
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = (float)(0.5 * std::sin(2 * M_PI * 382 * (double)i / 48000));
+    writeSound(dir + "/in.wav", interleave({tone}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    const std::vector<std::string> common = {
+        "--plugin", testhost::fxModule.bundle, "--set", "In coeff=0", "--set", "LP coeff=1", dir + "/in.wav"};
+    std::vector<std::string> moving = common, held = common;
+    moving.insert(moving.end(), {"--automate", "Cutoff=0:200,1:201", dir + "/moving.wav"});
+    held.insert(held.end(), {"--set", "Cutoff=200", dir + "/held.wav"});
+    ASSERT_EQ(runTool(moving).exitCode, 0);
+    ASSERT_EQ(runTool(held).exitCode, 0);
+    const std::vector<float> m = readSound(dir + "/moving.wav").samples,
+                             h = readSound(dir + "/held.wav").samples;
+    // From rest the lowpass output jumps at the boundary (the click);
+    // held, it moves on smoothly. Before the first boundary both agree.
+    for (size_t boundary : {512, 1024, 1536, 2048}) {
+        const double jump = std::fabs(m[boundary] - m[boundary - 1]);
+        const double smooth = std::fabs(h[boundary] - h[boundary - 1]);
+        EXPECT_GT(jump, 3 * smooth) << "sample " << boundary;
+    }
+    EXPECT_EQ(std::memcmp(m.data(), h.data(), 511 * sizeof(float)), 0);
+}
 
 struct BadLane {
     const char* name;

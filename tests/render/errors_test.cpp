@@ -59,8 +59,11 @@ const ErrorCase errorCases[] = {
     {"valueNotANumber",
      {"--plugin", fx, "--set", "Cutoff=loud", "$IN", "$OUT"},
      2,
-     {"Cutoff: \"loud\" is not a number (in Hz)"}},
-    {"wrongUnit", {"--plugin", fx, "--set", "Cutoff=1 kHz", "$IN", "$OUT"}, 2, {"is not a number (in Hz)"}},
+     {"Cutoff: \"loud\" is not a number (in Hz, kHz)"}},
+    {"wrongUnit",
+     {"--plugin", fx, "--set", "Cutoff=1 ms", "$IN", "$OUT"},
+     2,
+     {"Cutoff: \"1 ms\" is not a number (in Hz, kHz)"}},
     {"moduleNotALibrary", {"--plugin", "$DIR/notes.txt", "$IN", "$OUT"}, 1, {"cannot load ", "notes.txt: "}},
     {"moduleWithoutFactory",
      {"--plugin", STUB_NO_FACTORY_BUNDLE, "$IN", "$OUT"},
@@ -87,17 +90,59 @@ const ErrorCase errorCases[] = {
     {"noFiles", {"--plugin", fx}, 2, {"need an input and an output file (try 'iir1-render --help')\n"}},
     {"unknownExtension",
      {"--plugin", fx, "$IN", "$DIR/out.wave"},
-     1,
+     2,
      {"cannot tell the format to write from the extension of ", "(.wave); the known extensions: ", " .aiff ",
       " .flac ", " .wav ", "(or name one with --format)"}},
     {"unknownFormatName",
      {"--plugin", fx, "--format", "mp9", "$IN", "$OUT"},
-     1,
+     2,
      {"--format mp9 names no format"}},
     {"formatWithoutFiles",
      {"--format", "au", "--response", "$DIR/plot"},
      2,
-     {"--format, --dither, --in-place"}},
+     {"--format, --bits, --encoding, --bitrate, --dither, --in-place"}},
+    {"unknownPresetName",
+     {"--plugin", fx, "--preset", "No such preset", "$IN", "$OUT"},
+     2,
+     {"no preset \"No such preset\" for "}},
+    {"bitsForMp3", {"--plugin", fx, "-b", "16", "$IN", "$DIR/out.mp3"}, 2, {"MP3 (MPEG Layer III) is lossy"}},
+    {"bitsNotADepth", {"--bits", "20", "$IN", "$OUT"}, 2, {"--bits wants 8, 16, 24, 32 or 64"}},
+    {"unknownEncoding", {"-e", "dsd", "$IN", "$OUT"}, 2, {"--encoding dsd is none of signed-integer"}},
+    {"floatInFlac",
+     {"--plugin", fx, "-e", "float", "$IN", "$DIR/out.flac"},
+     2,
+     {"FLAC cannot hold 32-bit float"}},
+    {"unsignedSixteen", {"-e", "unsigned", "-b", "16", "$IN", "$OUT"}, 2, {"does not go with --encoding"}},
+    {"bitrateForFlac",
+     {"--bitrate", "128", "$IN", "$DIR/out.flac"},
+     2,
+     {"--bitrate applies to MP3 and Opus output, not to FLAC"}},
+    {"bitrateForVorbis",
+     {"--bitrate", "128", "$IN", "$DIR/out.ogg"},
+     2,
+     {"libsndfile writes Ogg Vorbis at a quality, not a bit rate"}},
+    {"bitrateNotANumber", {"--bitrate", "fast", "$IN", "$DIR/out.mp3"}, 2, {"--bitrate wants a bit rate"}},
+    {"aiffToStandardOutput",
+     {"--plugin", fx, "$IN", "-", "--format", "aiff"},
+     2,
+     {"cannot be written to standard output", "--format wav, au, flac, mp3, opus, ogg or raw"}},
+    {"mp3AtARateItLacks",
+     {"--plugin", fx, "$DIR/in96k.wav", "$DIR/out.mp3"},
+     1,
+     {"MP3 takes the sample rates 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 Hz, not "
+      "96000 Hz"}},
+    {"opusAtARateItLacks",
+     {"--plugin", fx, "$DIR/in96k.wav", "$DIR/out.opus"},
+     1,
+     {"Opus takes the sample rates 8000, 12000, 16000, 24000, 48000 Hz, not 96000 Hz"}},
+    {"mp3BitrateForItsRate",
+     {"--plugin", fx, "--bitrate", "144", "$IN", "$DIR/out.mp3"},
+     1,
+     {"MP3 at 48000 Hz takes the bit rates 32, 40, "}},
+    {"mp3WithThreeChannels",
+     {"--plugin", fx, "$DIR/in3.wav", "$DIR/out.mp3"},
+     1,
+     {"MP3 holds mono or stereo, not 3 channels"}},
     {"noSuchPresetFile",
      {"--plugin", fx, "--preset", "$DIR/none.vstpreset", "$IN", "$OUT"},
      1,
@@ -123,6 +168,9 @@ TEST_P(Errors, MessageExitCodeAndOutputUntouched)
     const ErrorCase& c = GetParam();
     const std::string dir = scratchFolder(std::string("error-") + c.name);
     writeSound(dir + "/in.wav", interleave({testSignal(3000, 1)}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    writeSound(dir + "/in96k.wav", interleave({testSignal(300, 1)}, 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    const std::vector<float> s = testSignal(300, 2);
+    writeSound(dir + "/in3.wav", interleave({s, s, s}, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
     writeText(dir + "/out.wav", precious);
     writeText(dir + "/notes.txt", "not audio, not a library\n");
     mkdir((dir + "/empty.vst3").c_str(), 0755);
@@ -154,7 +202,8 @@ TEST(Errors, HelpIsNoError)
     ToolResult r = runTool({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("usage: iir1-render"), std::string::npos);
-    EXPECT_NE(r.out.find("Exit status: 0 done (also after a warning), 1 failed, 2 bad usage,\n"
+    EXPECT_NE(r.out.find("Exit status: 0 done (also after a warning), 1 failed (files, plug-in,\n"
+                         "rendering), 2 bad usage (options, names, values, extensions, presets),\n"
                          "128 + N when stopped by signal N (130 for Ctrl-C).\n"),
               std::string::npos);
 }

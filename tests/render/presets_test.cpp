@@ -121,7 +121,7 @@ TEST_P(Presets, ByNameFromTheUsersPresetFolder)
         << list.out;
     ToolResult missing =
         runTool({"--plugin", m.bundle, "--preset", "Bandpass", home + "/in.wav", home + "/c.wav"}, env);
-    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.exitCode, 2) << "an unknown name is bad usage";
     EXPECT_NE(missing.err.find("no preset \"Bandpass\" for "), std::string::npos) << missing.err;
     EXPECT_NE(missing.err.find("the presets are:\n  High shelf"), std::string::npos) << missing.err;
 }

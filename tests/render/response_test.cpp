@@ -122,7 +122,9 @@ TEST_P(Response48k, MatchesTheBilinearTransform)
     const std::string svg = readText(dir + "/plot.svg");
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("cutoff 1 kHz"), std::string::npos);
-    EXPECT_NE(svg.find("prewarping limit 23952 Hz"), std::string::npos);
+    // The prewarping limit lies on the axis's right border, where a marker
+    // would not show: it is not labelled as if it did.
+    EXPECT_EQ(svg.find("prewarping limit"), std::string::npos);
     EXPECT_EQ(folderEntries(dir), (std::vector<std::string>{"plot.csv", "plot.png", "plot.svg"}));
 }
 

@@ -88,7 +88,10 @@ TEST(Writing, SixteenBitSamplesSummaryAndClipsAreTheFiles)
         r.err.find("warning: " + std::to_string(clipped) + " output samples beyond full scale were clipped"),
         std::string::npos)
         << r.err;
-    EXPECT_EQ(r.out.find("clipped"), std::string::npos) << "warnings on standard error only";
+    EXPECT_NE(r.out.find(" dBFS, " + std::to_string(clipped) + " samples clipped\n"), std::string::npos)
+        << "the summary counts them too:\n"
+        << r.out;
+    EXPECT_EQ(r.out.find("warning"), std::string::npos) << "warnings on standard error only";
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", 20 * std::log10(peak / 32768.0));
     EXPECT_NEAR(printedOutputPeak(r.out), std::atof(text), 1e-9) << r.out;
@@ -249,6 +252,10 @@ TEST(Conventions, ManPageDocumentsEveryOptionAndExitStatus)
     EXPECT_GT(options, 15u);
     for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n", ".B 128 + N\n"})
         EXPECT_NE(man.find(status), std::string::npos) << status;
+    // The footer: the package and its version.
+    EXPECT_NE(man.find(std::string(".TH IIR1-RENDER 1 \"\" \"velmorin_iir1 ") + published::version + "\""),
+              std::string::npos)
+        << man.substr(0, 200);
 }
 
 // - reads standard input and writes standard output: a pipe in each
@@ -280,14 +287,14 @@ TEST(Conventions, PipesGiveTheFileRender)
         EXPECT_NE(piped.err.find("standard input -> standard output"), std::string::npos) << piped.err;
         EXPECT_EQ(piped.out, "");
     }
-    ToolResult wav =
-        runShell("( \"$TOOL\"" + args + "'" + dir + "/in.wav' -; echo \"status $?\" >&2 ) | cat > /dev/null");
-    EXPECT_NE(wav.err.find("status 1\n"), std::string::npos) << wav.err;
+    ToolResult aiff = runShell("( \"$TOOL\"" + args + "'" + dir +
+                               "/in.wav' - --format aiff; echo \"status $?\" >&2 ) | cat > /dev/null");
+    EXPECT_NE(aiff.err.find("status 2\n"), std::string::npos) << aiff.err;
     EXPECT_NE(
-        wav.err.find("cannot be written to standard output, which may be a pipe; name one that can with "
-                     "--format au, flac, ogg or raw"),
+        aiff.err.find("cannot be written to standard output, which may be a pipe (its header is written "
+                      "last); name one that can with --format wav, au, flac, mp3, opus, ogg or raw"),
         std::string::npos)
-        << wav.err;
+        << aiff.err;
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// The output's container and encoding: the container from --format, OUT's
+// extension or IN; the encoding from -b and -e, else IN's where the
+// container holds it, else a default; never a codec in a container that
+// is not its own. WAV of more than 16 bits or 2 channels is
+// WAVE_FORMAT_EXTENSIBLE.
+#pragma once
+
+#include <sndfile.h>
+
+#include <string>
+
+namespace renderer {
+
+// What the command line asks of the output.
+struct OutputRequest {
+    std::string path;      // OUT, "-" for standard output
+    std::string format;    // --format; empty: from OUT's extension
+    std::string encoding;  // -e; empty: none asked
+    int bits = 0;          // -b; 0: none asked
+    double bitrate = 0;    // --bitrate in kbit/s; 0: the codec's default
+};
+
+// Checks what the command line alone decides: a container that can be
+// written (and streamed, for "-"), and -b, -e and --bitrate that it takes.
+// False with the reason: bad usage.
+bool checkOutputRequest(const OutputRequest& request, std::string* error);
+
+// The libsndfile format to write an input of this format, channel count
+// and rate as. False with the reason: the container cannot hold them.
+bool outputFormat(const OutputRequest& request, int inputFormat, int channels, int rate, int* format,
+                  std::string* error);
+
+// Sets an MP3 or Opus file's bit rate before anything is written.
+bool setBitrate(SNDFILE* file, int format, int channels, int rate, double kbps, std::string* error);
+
+// What a file holds, in words: "WAV (WAVE_FORMAT_EXTENSIBLE), signed
+// 24-bit PCM", "FLAC, signed 16-bit PCM", "Ogg Opus".
+std::string describeFormat(int format);
+
+// "128 kbit/s".
+std::string bitrateText(double kbps);
+
+// ".aif .aiff ...": the extensions and names --format knows, sorted.
+std::string knownExtensions();
+
+}  // namespace renderer

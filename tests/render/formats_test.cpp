@@ -1,0 +1,445 @@
+// SPDX-License-Identifier: MIT
+// The output's container and encoding as a user meets them: each file read
+// back by libsndfile, ffprobe and sox (the WAV, AIFF and FLAC ones without a
+// warning), the summary naming what was written, and WAV to a pipe.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+
+#include "sound.h"
+#include "tool_run.h"
+
+namespace {
+
+using namespace rendertest;
+
+const std::string fx = testhost::fxModule.bundle;
+
+// A program the test reads files back with: missing, the test is skipped,
+// except under CI, where it must be there.
+bool have(const char* program)
+{
+    if (runShell(std::string("command -v ") + program + " >/dev/null").exitCode == 0)
+        return true;
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true")
+        ADD_FAILURE() << program << " is missing (scripts/test-packages.txt installs it)";
+    return false;
+}
+
+// "codec_name,sample_rate,channels" of the first stream, as ffprobe says.
+std::string probe(const std::string& path, const char* entries = "stream=codec_name,sample_rate,channels")
+{
+    ToolResult r = runShell(std::string("ffprobe -v error -select_streams a:0 -show_entries ") + entries +
+                            " -of csv=p=0 '" + path + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out.substr(0, r.out.find('\n'));
+}
+
+struct OutputCase {
+    const char* name;
+    int inFormat;
+    const char* inName;
+    int rate, channels;
+    std::vector<std::string> options;
+    const char* outName;
+    int outFormat;        // as libsndfile reads it back
+    const char* codec;    // as ffprobe names it
+    const char* written;  // the summary's words for it
+    bool soxReads;        // checked with sox: no warning (sox does not read MP3 and Opus here)
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+constexpr int floatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
+const OutputCase outputCases[] = {
+    {"mp3ToWav",
+     mp3,
+     "in.mp3",
+     44100,
+     2,
+     {},
+     "out.wav",
+     SF_FORMAT_WAVEX | SF_FORMAT_PCM_24,
+     "pcm_s24le",
+     "WAV (WAVE_FORMAT_EXTENSIBLE), signed 24-bit PCM",
+     true},
+    {"mp3ToFlac",
+     mp3,
+     "in.mp3",
+     48000,
+     1,
+     {},
+     "out.flac",
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+     "flac",
+     "FLAC, signed 24-bit PCM",
+     true},
+    {"mp3ToAiff",
+     mp3,
+     "in.mp3",
+     48000,
+     1,
+     {},
+     "out.aiff",
+     SF_FORMAT_AIFF | SF_FORMAT_PCM_24,
+     "pcm_s24be",
+     "AIFF (Apple/SGI), signed 24-bit PCM",
+     true},
+    {"vorbisToWav",
+     SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+     "in.ogg",
+     48000,
+     1,
+     {},
+     "out.wav",
+     SF_FORMAT_WAVEX | SF_FORMAT_PCM_24,
+     "pcm_s24le",
+     "WAV (WAVE_FORMAT_EXTENSIBLE), signed 24-bit PCM",
+     true},
+    {"floatToFlacIs24Bit",
+     floatWav,
+     "in.wav",
+     48000,
+     1,
+     {},
+     "out.flac",
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+     "flac",
+     "FLAC, signed 24-bit PCM",
+     true},
+    {"floatWavStaysFloatIn18ByteForm",
+     floatWav,
+     "in.wav",
+     48000,
+     2,
+     {},
+     "out.wav",
+     floatWav,
+     "pcm_f32le",
+     "WAV, 32-bit float",
+     true},
+    // sox 14.4 warns on every extensible float WAV (it looks for a cbSize
+    // after the extension), libsndfile's own too: read back by the others.
+    {"floatThreeChannelsExtensible",
+     floatWav,
+     "in.wav",
+     48000,
+     3,
+     {},
+     "out.wav",
+     SF_FORMAT_WAVEX | SF_FORMAT_FLOAT,
+     "pcm_f32le",
+     "WAV (WAVE_FORMAT_EXTENSIBLE), 32-bit float",
+     false},
+    {"sixteenBitThreeChannelsExtensible",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+     "in.wav",
+     44100,
+     3,
+     {},
+     "out.wav",
+     SF_FORMAT_WAVEX | SF_FORMAT_PCM_16,
+     "pcm_s16le",
+     "WAV (WAVE_FORMAT_EXTENSIBLE), signed 16-bit PCM",
+     true},
+    {"flac16ToWav16",
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+     "in.flac",
+     44100,
+     2,
+     {},
+     "out.wav",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+     "pcm_s16le",
+     "WAV, signed 16-bit PCM",
+     true},
+    {"bits16",
+     floatWav,
+     "in.wav",
+     48000,
+     1,
+     {"-b", "16"},
+     "out.wav",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+     "pcm_s16le",
+     "WAV, signed 16-bit PCM",
+     true},
+    {"bits8InWavIsUnsigned",
+     floatWav,
+     "in.wav",
+     48000,
+     1,
+     {"--bits=8"},
+     "out.wav",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_U8,
+     "pcm_u8",
+     "WAV, unsigned 8-bit PCM",
+     true},
+    {"signed32",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+     "in.wav",
+     48000,
+     1,
+     {"-e", "signed-integer", "-b", "32"},
+     "out.wav",
+     SF_FORMAT_WAVEX | SF_FORMAT_PCM_32,
+     "pcm_s32le",
+     "WAV (WAVE_FORMAT_EXTENSIBLE), signed 32-bit PCM",
+     true},
+    {"double",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+     "in.wav",
+     48000,
+     1,
+     {"-e", "float", "-b", "64"},
+     "out.wav",
+     SF_FORMAT_WAV | SF_FORMAT_DOUBLE,
+     "pcm_f64le",
+     "WAV, 64-bit float",
+     true},
+    {"uLaw",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+     "in.wav",
+     8000,
+     1,
+     {"--encoding", "u-law"},
+     "out.wav",
+     SF_FORMAT_WAV | SF_FORMAT_ULAW,
+     "pcm_mulaw",
+     "WAV, u-law",
+     true},
+    {"floatAiff",
+     floatWav,
+     "in.wav",
+     48000,
+     1,
+     {"-b", "24"},
+     "out.aif",
+     SF_FORMAT_AIFF | SF_FORMAT_PCM_24,
+     "pcm_s24be",
+     "AIFF (Apple/SGI), signed 24-bit PCM",
+     true},
+    {"pcmToMp3",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+     "in.wav",
+     48000,
+     1,
+     {},
+     "out.mp3",
+     mp3,
+     "mp3",
+     "MP3 (MPEG Layer III), 1 channel",
+     false},
+    {"pcmToM1a",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+     "in.wav",
+     48000,
+     1,
+     {},
+     "out.m1a",
+     mp3,
+     "mp3",
+     "MP3 (MPEG Layer III)",
+     false},
+    {"mp3ByFormat",
+     floatWav,
+     "in.wav",
+     22050,
+     2,
+     {"--format", "mp3"},
+     "out",
+     mp3,
+     "mp3",
+     "MP3 (MPEG Layer III)",
+     false},
+    {"pcmToOpus",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+     "in.wav",
+     48000,
+     2,
+     {},
+     "out.opus",
+     SF_FORMAT_OGG | SF_FORMAT_OPUS,
+     "opus",
+     "Ogg Opus",
+     false},
+    {"opusByFormat",
+     floatWav,
+     "in.wav",
+     16000,
+     1,
+     {"--format", "opus"},
+     "out.ogg",
+     SF_FORMAT_OGG | SF_FORMAT_OPUS,
+     "opus",
+     "Ogg Opus",
+     false},
+    {"vorbisToOpus",
+     SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+     "in.ogg",
+     48000,
+     1,
+     {},
+     "out.opus",
+     SF_FORMAT_OGG | SF_FORMAT_OPUS,
+     "opus",
+     "Ogg Opus",
+     false},
+    {"pcmToVorbis",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+     "in.wav",
+     48000,
+     1,
+     {},
+     "out.ogg",
+     SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+     "vorbis",
+     "Ogg Vorbis",
+     false},
+};
+
+class OutputFormats : public ::testing::TestWithParam<OutputCase> { };
+
+TEST_P(OutputFormats, WrittenAsTheContainerSaysAndReadBackCleanly)
+{
+    const OutputCase& c = GetParam();
+    const std::string dir = scratchFolder(std::string("output-") + c.name);
+    std::vector<std::vector<float>> channels;
+    for (int i = 0; i < c.channels; i++)
+        channels.push_back(testSignal((size_t)c.rate / 2, 20 + i));
+    writeSound(dir + "/" + c.inName, interleave(channels, c.rate, c.inFormat));
+    std::vector<std::string> args = {"--plugin", fx, "--set", "Cutoff=2 kHz"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {dir + "/" + c.inName, dir + "/" + c.outName});
+    ToolResult r = runTool(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\n  " + std::string(c.written)), std::string::npos) << r.out;
+    const std::string out = dir + "/" + c.outName;
+    const Sound back = readSound(out);
+    EXPECT_EQ(back.format, c.outFormat);
+    EXPECT_EQ(back.rate, c.rate);
+    EXPECT_EQ(back.channels, c.channels);
+    // The WAV rules: the extensible fmt chunk (40 bytes) past 16 bits or 2
+    // channels, the 18-byte one (with its cbSize) for float, 16 for PCM.
+    const std::string bytes = readText(out);
+    const int major = c.outFormat & SF_FORMAT_TYPEMASK, codec = c.outFormat & SF_FORMAT_SUBMASK;
+    if (bytes.compare(0, 4, "RIFF") == 0 && codec != SF_FORMAT_ULAW) {
+        ASSERT_EQ(bytes.compare(12, 4, "fmt "), 0);
+        const unsigned fmtSize = (unsigned char)bytes[16] | (unsigned char)bytes[17] << 8;
+        const bool isFloat = codec == SF_FORMAT_FLOAT || codec == SF_FORMAT_DOUBLE;
+        EXPECT_EQ(fmtSize, major == SF_FORMAT_WAVEX ? 40u : isFloat ? 18u : 16u);
+    }
+    if (have("ffprobe")) {
+        // Opus is decoded at 48 kHz whatever the rate it was given.
+        const int rate = (c.outFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS ? 48000 : c.rate;
+        EXPECT_EQ(probe(out),
+                  std::string(c.codec) + "," + std::to_string(rate) + "," + std::to_string(c.channels));
+    }
+    if (c.soxReads && have("sox")) {
+        ToolResult sox = runShell("sox -V2 '" + out + "' -n");
+        EXPECT_EQ(sox.exitCode, 0) << sox.err;
+        EXPECT_EQ(sox.err, "") << "sox warns";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputFormats, ::testing::ValuesIn(outputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --bitrate: MP3 at exactly that constant rate, Opus near it.
+TEST(OutputFormats, BitrateIsWhatFfprobeMeasures)
+{
+    if (!have("ffprobe"))
+        return;
+    const std::string dir = scratchFolder("bitrate");
+    struct Case {
+        const char* out;
+        int rate, channels, kbps;
+        bool exact;
+    };
+    for (Case c : {Case{"a.mp3", 44100, 2, 128, true}, Case{"b.mp3", 22050, 1, 64, true},
+                   Case{"c.mp3", 8000, 1, 24, true}, Case{"d.opus", 48000, 2, 96, false},
+                   Case{"e.opus", 48000, 1, 32, false}}) {
+        SCOPED_TRACE(c.out);
+        std::vector<std::vector<float>> channels(c.channels, testSignal((size_t)c.rate * 4, 5));
+        writeSound(dir + "/in.wav", interleave(channels, c.rate, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        ToolResult r = runTool(
+            {"--plugin", fx, "--bitrate", std::to_string(c.kbps) + "k", dir + "/in.wav", dir + "/" + c.out});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(", " + std::to_string(c.kbps) + " kbit/s, "), std::string::npos) << r.out;
+        const std::string measured =
+            probe(dir + "/" + c.out, c.exact ? "stream=bit_rate" : "format=bit_rate");
+        if (c.exact)
+            EXPECT_EQ(measured, std::to_string(c.kbps * 1000));
+        else
+            EXPECT_NEAR(std::atof(measured.c_str()) / 1000, c.kbps, 0.15 * c.kbps) << measured;
+    }
+}
+
+// WAV to a pipe: lengths at their largest, the samples those of a file
+// render; read back from the pipe without a warning that it is short.
+TEST(OutputFormats, WavToStandardOutput)
+{
+    const std::string dir = scratchFolder("wav-pipe");
+    struct Case {
+        const char* name;
+        int format, channels;
+        const char* codec;
+    };
+    for (Case c : {Case{"pcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, "pcm_s16le"},
+                   Case{"float", floatWav, 1, "pcm_f32le"},
+                   Case{"pcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 3, "pcm_s24le"}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<float>> channels(c.channels, testSignal(5001, 7));
+        writeSound(dir + "/in.wav", interleave(channels, 44100, c.format));
+        const std::string args = " --plugin '" + fx + "' --set 'In coeff=0.5' ";
+        ASSERT_EQ(runShell("\"$TOOL\" -q" + args + "'" + dir + "/in.wav' '" + dir + "/file.wav'").exitCode,
+                  0);
+        ToolResult piped =
+            runShell("( \"$TOOL\"" + args + "'" + dir +
+                     "/in.wav' - --format wav; echo \"status $?\" >&2 ) | cat > '" + dir + "/piped.wav'");
+        ASSERT_NE(piped.err.find("status 0\n"), std::string::npos) << piped.err;
+        const std::string bytes = readText(dir + "/piped.wav");
+        ASSERT_GT(bytes.size(), 44u);
+        EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\xFF')) << "RIFF length at its largest";
+        EXPECT_EQ(bytes.substr(bytes.find("data") + 4, 4), std::string(4, '\xFF')) << "data length";
+        EXPECT_EQ(readSound(dir + "/piped.wav").samples, readSound(dir + "/file.wav").samples);
+        if (have("ffprobe")) {
+            EXPECT_EQ(probe(dir + "/piped.wav"),
+                      std::string(c.codec) + ",44100," + std::to_string(c.channels));
+        }
+        ToolResult again =
+            runShell("cat '" + dir + "/piped.wav' | \"$TOOL\" -q" + args + "- '" + dir + "/again.wav'");
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(again.err, "") << "no warning for a stream's length";
+        EXPECT_EQ(readSound(dir + "/again.wav").frames(), 5001);
+    }
+}
+
+// One parser for values with units: the same render however it is typed.
+TEST(Units, ValuesAndTimesTakeUnitsWithOrWithoutASpace)
+{
+    const std::string dir = scratchFolder("units");
+    writeSound(dir + "/in.wav", interleave({testSignal(3000, 3)}, 48000, floatWav));
+    std::vector<std::vector<float>> renders;
+    for (const char* cutoff :
+         {"Cutoff=500", "Cutoff=500Hz", "Cutoff=500 hz", "Cutoff=0.5kHz", "Cutoff= 0.5 kHz"}) {
+        const std::string out = dir + "/" + std::to_string(renders.size()) + ".wav";
+        ToolResult r =
+            runTool({"--plugin", fx, "--set", cutoff, "--set", "In coeff=0", dir + "/in.wav", out});
+        ASSERT_EQ(r.exitCode, 0) << cutoff << ": " << r.err;
+        renders.push_back(readSound(out).samples);
+        EXPECT_EQ(renders.back(), renders.front()) << cutoff;
+    }
+    ToolResult rate = runTool({"--plugin", fx, "--rate", "44.1 kHz", "--response", dir + "/plot"});
+    ASSERT_EQ(rate.exitCode, 0) << rate.err;
+    EXPECT_NE(rate.out.find("response at 44100 Hz"), std::string::npos) << rate.out;
+    ToolResult times = runTool({"--plugin", fx, "--automate", "Cutoff=0s:200Hz,20ms:2kHz,0.04 s:8 kHz",
+                                dir + "/in.wav", dir + "/lane.wav"});
+    EXPECT_EQ(times.exitCode, 0) << times.err;
+}
+
+}  // namespace

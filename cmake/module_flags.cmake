@@ -1,8 +1,17 @@
 # SPDX-License-Identifier: MIT
 # Code that goes into a plug-in module: no exceptions, no RTTI, no C++
 # runtime, nothing visible unless a linker script exports it.
+#
+# Every function starts on a 64-byte boundary and every loop on a 32-byte
+# one (GCC and clang alike), so that where the hot code (the block, the
+# queue walk, the coefficient update, the sample loop) falls against cache
+# lines and fetch blocks follows from that code alone: a function moved or
+# added elsewhere in the module no longer shifts it. Left to the defaults,
+# the automated case (the cutoff changed at every block, the host's flush
+# modes off) once moved by a quarter at 32 samples between two builds
+# whose block code differed only in its offsets.
 function(iir1_module_code target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>
-    -fvisibility=hidden -fno-asynchronous-unwind-tables)
+    -fvisibility=hidden -fno-asynchronous-unwind-tables -falign-functions=64 -falign-loops=32)
 endfunction()

@@ -39,6 +39,12 @@ inline float subtractBits(float k, float x)
     asm("psubd %1, %0" : "+x"(k) : "x"(x));
     return k;
 }
+// The bits of mask that x does not have, set in bits: (~x & mask) | bits.
+inline float orNotBits(float x, float mask, float bits)
+{
+    asm("andnps %1, %0\n\torps %2, %0" : "+x"(x) : "x"(mask), "x"(bits));
+    return x;
+}
 
 #elif defined(__aarch64__)
 
@@ -66,6 +72,12 @@ inline float andBits(float x, float mask)
 inline float subtractBits(float k, float x)
 {
     return __builtin_bit_cast(float, __builtin_bit_cast(uint32_t, k) - __builtin_bit_cast(uint32_t, x));
+}
+inline float orNotBits(float x, float mask, float bits)
+{
+    return __builtin_bit_cast(float,
+                              (~__builtin_bit_cast(uint32_t, x) & __builtin_bit_cast(uint32_t, mask)) |
+                                  __builtin_bit_cast(uint32_t, bits));
 }
 
 #else

@@ -89,7 +89,7 @@ inline float fast_sin2pi(float x)
     const float f = bits(x) < one_bits ? x - opaque(0.0f) : x - fast_floor(x);
     const float y = (f + f) + (-1.0f);
     // +1 for the first half turn (y negative), -1 for the second.
-    const float s = from_bits(one_bits | (~bits(y) & sign_bit));
+    const float s = float_ops::orNotBits(y, from_bits(sign_bit), from_bits(one_bits));
     const float magnitude = from_bits(~sign_bit);
     float a = float_ops::andBits(y, magnitude);
     a = (a + a) + (-1.0f);

@@ -66,10 +66,13 @@ struct section {
 };
 
 // GCC keeps the update's results in registers for the block only when it
-// inlines the update there. Clang returns them in registers from a call,
-// and, inlining it, would give a NaN from infinite inputs another sign
-// than the reference formulas' code that the tests compare with.
-#if defined(__clang__)
+// inlines the update there. Clang returns them in registers from a call.
+// Inlined by clang, or by GCC without optimisation, the update gives a NaN
+// from infinite inputs another sign than the reference formulas' code that
+// the tests compare with, built the same way (an operation on two NaNs
+// passes on the one the compiler's operand order puts first); so those
+// builds call it.
+#if defined(__clang__) || !defined(__OPTIMIZE__)
 #define IIR1_UPDATE_INLINE inline
 #else
 #define IIR1_UPDATE_INLINE __attribute__((always_inline)) inline

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The two float operations that need the processor's own instructions to
-// stay the same at every optimisation level: a value hidden from the
-// optimiser, and the minimum with a fixed choice on NaN and equality.
+// The float operations that need the processor's own instructions to stay
+// the same at every optimisation level: a value hidden from the optimiser,
+// and the minimum with a fixed choice on NaN and equality; and the bit
+// operations on floats that the fast approximations use.
 #pragma once
 
-#if defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
+#include <stdint.h>
 
 namespace float_ops {
 
@@ -17,8 +16,35 @@ inline void hide(float& v) { asm("" : "+x"(v)); }
 inline void hideVolatile(float& v) { asm volatile("" : "+x"(v)); }
 
 // minss is exactly "a < b ? a : b" (b on NaN or equality), and stays a
-// single instruction at every optimisation level.
-inline float min(float a, float b) { return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(a), _mm_set_ss(b))); }
+// single instruction at every optimisation level. In asm, because GCC
+// builds the intrinsics' _mm_set_ss by way of an integer register, two
+// transfers on the coefficient update's chain.
+inline float min(float a, float b)
+{
+    asm("minss %1, %0" : "+x"(a) : "x"(b));
+    return a;
+}
+
+// The bit operations of the fast approximations, done where the value is,
+// in an SSE register: moving it to an integer register and back costs
+// several times the operation. The upper lanes are never read.
+inline float andBits(float x, float mask)
+{
+    asm("andps %1, %0" : "+x"(x) : "x"(mask));
+    return x;
+}
+// The float whose bits are k's minus x's (32-bit wrap-around).
+inline float subtractBits(float k, float x)
+{
+    asm("psubd %1, %0" : "+x"(k) : "x"(x));
+    return k;
+}
+// The bits of mask that x does not have, set in bits: (~x & mask) | bits.
+inline float orNotBits(float x, float mask, float bits)
+{
+    asm("andnps %1, %0\n\torps %2, %0" : "+x"(x) : "x"(mask), "x"(bits));
+    return x;
+}
 
 #elif defined(__aarch64__)
 
@@ -35,6 +61,23 @@ inline float min(float a, float b)
     float r;
     asm("fcmp %s1, %s2\n\tfcsel %s0, %s1, %s2, mi" : "=w"(r) : "w"(a), "w"(b) : "cc");
     return r;
+}
+
+// The bit operations of the fast approximations; the compiler keeps
+// these in the registers it chooses.
+inline float andBits(float x, float mask)
+{
+    return __builtin_bit_cast(float, __builtin_bit_cast(uint32_t, x) & __builtin_bit_cast(uint32_t, mask));
+}
+inline float subtractBits(float k, float x)
+{
+    return __builtin_bit_cast(float, __builtin_bit_cast(uint32_t, k) - __builtin_bit_cast(uint32_t, x));
+}
+inline float orNotBits(float x, float mask, float bits)
+{
+    return __builtin_bit_cast(float,
+                              (~__builtin_bit_cast(uint32_t, x) & __builtin_bit_cast(uint32_t, mask)) |
+                                  __builtin_bit_cast(uint32_t, bits));
 }
 
 #else

@@ -8,7 +8,9 @@
 //   (one line; pinning to one core and interleaving keep other load out)
 //
 // The bound is timed in the same run, by the same clock, as BM_bound_chain:
-// three dependent adds per sample. After the usual output a markdown table
+// three dependent adds per sample; BM_add_mul_sub_chain times the
+// recursion's own add, multiply and subtract beside it (the bound the loop
+// meets where a multiply takes longer than an add). After the usual output a markdown table
 // lists every result in ns and as a multiple of that bound (the fastest
 // repetition of each, which is least disturbed by other load).
 #include <benchmark/benchmark.h>
@@ -144,6 +146,8 @@ private:
     static long rank(const std::string& name)
     {
         if (name == boundName)
+            return -2;
+        if (name == "BM_add_mul_sub_chain/4096")
             return -1;
         const size_t slash = name.find('/');
         if (name.rfind("BM_process/", 0) == 0)
@@ -155,6 +159,7 @@ private:
 }  // namespace
 
 BENCHMARK(boundChain)->Name("BM_bound_chain")->Arg(4096);
+BENCHMARK(recursionChain)->Name("BM_add_mul_sub_chain")->Arg(4096);
 BENCHMARK(BM_process)->Arg(32)->Arg(64)->Arg(128)->Arg(512)->Arg(4096);
 BENCHMARK(BM_reset);
 BENCHMARK(BM_reset_new_cutoff_latency);

@@ -63,6 +63,16 @@ void threeAddsPerSample(float& acc, int samples)
 double addLatencyNs() { return bestNsPerOp(addChain, 1.0f, 1e-30f); }
 double mulLatencyNs() { return bestNsPerOp(mulChain, 1.0f, 1.0f); }
 
+void addMulSubPerSample(float& s, int samples)
+{
+    // y = 1 + s, s = 1 - y / 2 settles at 1/3: normal numbers throughout.
+    const float bx = 1.0f, a1 = 0.5f, b1x = 1.0f;
+    float v = s;
+    for (int i = 0; i < samples; ++i)
+        IIR1_ADD_MUL_SUB(v, bx, a1, b1x);
+    s = v;
+}
+
 void timePerItem(benchmark::State& state, double items)
 {
     state.counters["per_item"] = benchmark::Counter(
@@ -77,6 +87,17 @@ void boundChain(benchmark::State& state)
     for (auto _ : state) {
         threeAddsPerSample(acc, n);
         benchmark::DoNotOptimize(acc);
+    }
+    timePerItem(state, n);
+}
+
+void recursionChain(benchmark::State& state)
+{
+    const int n = (int)state.range(0);
+    float s = 0.0f;
+    for (auto _ : state) {
+        addMulSubPerSample(s, n);
+        benchmark::DoNotOptimize(s);
     }
     timePerItem(state, n);
 }

@@ -25,6 +25,11 @@ double addLatencyNs();
 double mulLatencyNs();
 // Runs `samples` times a chain of three dependent adds on acc.
 void threeAddsPerSample(float& acc, int samples);
+// Runs `samples` times the recursion's own chain on s: an add, a multiply
+// and a subtract, each waiting for the one before. Where a multiply takes
+// longer than an add (so the three-add bound is below what any loop can
+// reach) this is the bound the loop meets.
+void addMulSubPerSample(float& s, int samples);
 
 // What both benchmark programs share to give their figures against the
 // bound, timed in the same run.
@@ -36,6 +41,8 @@ void timePerItem(benchmark::State& state, double items);
 // The bound as a benchmark: three dependent adds on each of state.range(0)
 // samples per iteration.
 void boundChain(benchmark::State& state);
+// The add -> multiply -> subtract chain on each of state.range(0) samples.
+void recursionChain(benchmark::State& state);
 
 // Console output as usual, keeping the fastest repetition of each run (the
 // one least disturbed by other load) in ns per item for the tables that a

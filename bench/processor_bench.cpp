@@ -22,7 +22,10 @@
 //
 // The latency bound of the filter recursion (see latency_bound.h) is timed
 // in the same run; after the usual output, tables give ns per sample of the
-// fastest repetition and its ratio to that bound.
+// fastest repetition and its ratio to that bound. The recursion's own add
+// -> multiply -> subtract chain is timed too, and the automated case (the
+// cutoff changed at every block, the host's flush modes off, 32 and 64
+// samples) is given once more as a ratio to it, for every module measured.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
@@ -223,6 +226,7 @@ void setState(benchmark::State& state, const std::string& path)
 
 const int blockSizes[] = {32, 64, 512, 4096};
 constexpr const char* boundName = "bound/4096";
+constexpr const char* chainName = "chain/4096";
 
 std::string processName(const std::string& label, Changes c, bool hostFlushes, bool saving = false)
 {
@@ -270,9 +274,28 @@ public:
             std::printf("\ngetState %.1f ns, setState %.1f ns per call\n", fastest(label + "/get_state"),
                         fastest(label + "/set_state"));
         }
+        printAutomated();
     }
 
 private:
+    // The automated case (the cutoff changed at every block, the host's
+    // modes off) at the short blocks, against the recursion's own chain:
+    // the figure that the block's code layout once moved.
+    void printAutomated() const
+    {
+        const double chain = fastest(chainName);
+        if (chain <= 0)
+            return;
+        std::printf("\nadd -> multiply -> subtract chain: %.3f ns per sample\n"
+                    "cutoff every block, host FTZ/DAZ off, x chain:\n\n| module | 32 | 64 |\n|---|---|---|\n",
+                    chain);
+        for (const std::string& label : labels_) {
+            const std::string name = processName(label, cutoffEveryBlock, false);
+            std::printf("| %s | %.3f | %.3f |\n", label.c_str(), fastest(name + "/32") / chain,
+                        fastest(name + "/64") / chain);
+        }
+    }
+
     std::vector<std::string> labels_;
 };
 
@@ -296,6 +319,7 @@ int main(int argc, char** argv)
         modules.push_back({testhost::fxModule.edition, testhost::fxModule.path});
 
     benchmark::RegisterBenchmark("bound", boundChain)->Arg(4096);
+    benchmark::RegisterBenchmark("chain", recursionChain)->Arg(4096);
     std::vector<std::string> labels;
     for (const ModuleArg& m : modules) {
         labels.push_back(m.label);

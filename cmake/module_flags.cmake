@@ -3,10 +3,19 @@
 # runtime, nothing visible unless a linker script exports it. An arm64
 # Windows module keeps its unwind tables: without them it has no .pdata,
 # and Windows cannot unwind through it (host crash handlers, SEH).
+#
+# Every function starts on a 64-byte boundary and every loop on a 32-byte
+# one (GCC and clang alike), so that where the hot code (the block, the
+# queue walk, the coefficient update, the sample loop) falls against cache
+# lines and fetch blocks follows from that code alone: a function moved or
+# added elsewhere in the module no longer shifts it. Left to the defaults,
+# the automated case (the cutoff changed at every block, the host's flush
+# modes off) once moved by a quarter at 32 samples between two builds
+# whose block code differed only in its offsets.
 function(iir1_module_code target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>
-    -fvisibility=hidden)
+    -fvisibility=hidden -falign-functions=64 -falign-loops=32)
   if(NOT (WIN32 AND IIR1_ARCH STREQUAL "aarch64"))
     target_compile_options(${target} PRIVATE -fno-asynchronous-unwind-tables)
   endif()

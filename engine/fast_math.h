@@ -43,7 +43,7 @@ inline float opaque(float v)
 inline float fast_rcp(float x)
 {
     using namespace fast_math_detail;
-    float r = from_bits(rcp_magic - bits(x));  // wraps; carries the sign through
+    float r = float_ops::subtractBits(from_bits(rcp_magic), x);  // wraps; carries the sign through
     r = (r + r) - ((x * r) * r);
     r = (r + r) - ((x * r) * r);
     return r;
@@ -89,10 +89,11 @@ inline float fast_sin2pi(float x)
     const float f = bits(x) < one_bits ? x - opaque(0.0f) : x - fast_floor(x);
     const float y = (f + f) + (-1.0f);
     // +1 for the first half turn (y negative), -1 for the second.
-    const float s = from_bits(one_bits | (~bits(y) & sign_bit));
-    float a = from_bits(bits(y) & ~sign_bit);
+    const float s = float_ops::orNotBits(y, from_bits(sign_bit), from_bits(one_bits));
+    const float magnitude = from_bits(~sign_bit);
+    float a = float_ops::andBits(y, magnitude);
     a = (a + a) + (-1.0f);
-    a = from_bits(bits(a) & ~sign_bit);
+    a = float_ops::andBits(a, magnitude);
     const float z = (a * neg_quarter_wave) + quarter_wave;
     const float p = ((z * sin_c3) + sin_c2) * (z * z) + z;
     return p * s;
@@ -101,8 +102,9 @@ inline float fast_sin2pi(float x)
 // ~cos(2*pi*x), x in turns
 inline float fast_cos2pi(float x) { return fast_sin2pi(x + fast_math_detail::cos_offset); }
 
-// ~tan(x), x in radians
-inline float fast_tan(float x)
+// ~tan(x), x in radians. Inlined always: as a call, its sine and cosine
+// cannot overlap the update's other work.
+__attribute__((always_inline)) inline float fast_tan(float x)
 {
     const float t = x * fast_math_detail::rad_to_turns;
     const float s = fast_sin2pi(t);

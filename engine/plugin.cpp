@@ -58,13 +58,29 @@ inline bool keepable(float x)
 
 }  // namespace
 
-void plugin_reset(plugin* p)
-{
-    plugin_reset_coefficients(p);
-    plugin_reset_state(p);
-}
+namespace {
 
-void plugin_reset_coefficients(plugin* p)
+// The section's coefficients, as plugin_reset_coefficients stores them.
+struct section {
+    float b0, b1, a1;
+};
+
+// GCC keeps the update's results in registers for the block only when it
+// inlines the update there. Clang returns them in registers from a call.
+// Inlined by clang, or by GCC without optimisation, the update gives a NaN
+// from infinite inputs another sign than the reference formulas' code that
+// the tests compare with, built the same way (an operation on two NaNs
+// passes on the one the compiler's operand order puts first); so those
+// builds call it.
+#if defined(__clang__) || !defined(__OPTIMIZE__)
+#define IIR1_UPDATE_INLINE inline
+#else
+#define IIR1_UPDATE_INLINE __attribute__((always_inline)) inline
+#endif
+
+// The body of plugin_reset_coefficients; the block's own reset takes the
+// coefficients from registers rather than from the stores just made.
+IIR1_UPDATE_INLINE section update_coefficients(plugin* p)
 {
     const float fs = p->sample_rate;
     const float fc = p->value[parameterCutoff];
@@ -108,38 +124,56 @@ void plugin_reset_coefficients(plugin* p)
     const float r = p->warped_r;
     const float g = (a + b) * k;
     const float afp = a * fp;
-    p->b0 = (afp + g) * r;
-    p->b1 = (g - afp) * r;
-    p->a1 = (k - fp) * r;
+    const section c = {(afp + g) * r, (g - afp) * r, (k - fp) * r};
+    p->b0 = c.b0;
+    p->b1 = c.b1;
+    p->a1 = c.a1;
+    return c;
 }
 
-void plugin_reset_state(plugin* p)
+// The body of plugin_reset_state, for the coefficients c (those stored).
+IIR1_UPDATE_INLINE float rest_state(plugin* p, section c)
 {
     // Steady state for a constant input x0 = 0. The product is carried out
     // so that the zero's sign follows its factors (NaN for NaN factors).
     // Between -1 and 1 the first factor, x0 * fast_rcp(1 + a1), is +0:
     // 1 + a1 lies in [2^-24, 2] there, where fast_rcp is positive and finite.
     const float x0 = 0.0f;
-    const float a1 = p->a1;
-    if (__builtin_expect(a1 > -1.0f && a1 < 1.0f, 1)) {
-        p->state = 0.0f * (p->b1 - (p->b0 * a1));
-    } else if (a1 == -1.0f) {
-        p->state = 0.0f;
+    float s;
+    if (__builtin_expect(c.a1 > -1.0f && c.a1 < 1.0f, 1)) {
+        s = 0.0f * (c.b1 - (c.b0 * c.a1));
+    } else if (c.a1 == -1.0f) {
+        s = 0.0f;
     } else {
-        p->state = (x0 * fast_rcp(1.0f + a1)) * (p->b1 - (p->b0 * a1));
+        s = (x0 * fast_rcp(1.0f + c.a1)) * (c.b1 - (c.b0 * c.a1));
     }
+    p->state = s;
     p->params_changed = 0;
+    return s;
 }
+
+}  // namespace
+
+void plugin_reset(plugin* p) { rest_state(p, update_coefficients(p)); }
+
+void plugin_reset_coefficients(plugin* p) { update_coefficients(p); }
+
+void plugin_reset_state(plugin* p) { rest_state(p, {p->b0, p->b1, p->a1}); }
 
 void plugin_process(plugin* p, const float* in, float* out, uint32_t n)
 {
-    if (p->params_changed)
-        plugin_reset(p);
-
-    const float b0 = p->b0;
-    const float b1 = p->b1;
-    const float a1 = p->a1;
-    float s = p->state;
+    section c;
+    float s;
+    if (p->params_changed) {
+        c = update_coefficients(p);
+        s = rest_state(p, c);
+    } else {
+        c = {p->b0, p->b1, p->a1};
+        s = p->state;
+    }
+    const float b0 = c.b0;
+    const float b1 = c.b1;
+    const float a1 = c.a1;
     // Critical path per sample: the add into y, the product a1*y and the
     // subtraction into s; the two input products run beside it.
     for (uint32_t i = 0; i < n; ++i) {

@@ -86,12 +86,19 @@ TEST_P(Process, SetupCyclesAtManyRates)
 
 // A host's parameter changes object that records the floating-point
 // mode each time the processor asks it for its queues.
+// With a rounding mode given, it also switches to that mode in each call,
+// as a host might from inside its callback.
 struct ModeProbe {
     IParameterChanges iface;
     std::vector<float_modes::word> seen;
+    float_modes::word setRounding = 0;
+    bool setsRounding = false;
     static int32 count(IParameterChanges* self)
     {
-        ((ModeProbe*)self)->seen.push_back(float_modes::read());
+        ModeProbe* probe = (ModeProbe*)self;
+        probe->seen.push_back(float_modes::read());
+        if (probe->setsRounding)
+            float_modes::write((float_modes::read() & ~float_modes::roundingMask) | probe->setRounding);
         return 0;
     }
     static tresult query(IParameterChanges*, const TUID, void** obj)
@@ -132,6 +139,34 @@ TEST_P(Process, FlushModesHoldForTheBlockOnly)
                 << "only the flush modes change for the block";
         // Denormal input counts as zero, so the pass-through gives zeros.
         EXPECT_TRUE(sameSamples(out, std::vector<float>(32, 0.0f))) << "modes 0x" << std::hex << modes;
+    }
+}
+
+// A rounding mode the host sets inside a queue callback: after a block
+// that switched the flush modes on, x86-64 puts back only MXCSR's flush
+// bits, so the host's change stays; AArch64 puts back the caller's whole
+// FPCR, so it is lost. A block that found the flush modes on writes
+// nothing, and the change stays on both.
+TEST_P(Process, RoundingSetInACallbackAfterTheBlock)
+{
+    activate();
+    const float_modes::word saved = float_modes::read();
+    const float_modes::word caller = saved & ~(flushModes | float_modes::roundingMask);
+    for (float_modes::word modes : hardware::flushModeSets) {
+        ModeProbe probe;
+        probe.setsRounding = true;
+        probe.setRounding = float_modes::roundUp;
+        std::vector<float> in(32, 0.5f), out(32, 0.0f);
+        float_modes::write(caller | modes);
+        tresult r = testhost::processBlock(processor.get(), in.data(), out.data(), 32, &probe.iface);
+        const float_modes::word after = float_modes::read();
+        float_modes::write(saved);
+        ASSERT_EQ(r, kResultOk);
+        const bool written = modes != flushModes;
+        const float_modes::word rounding =
+            written && hardware::restoresWholeControlWord ? 0 : float_modes::roundUp;
+        EXPECT_EQ(hardware::withoutFlags(after), hardware::withoutFlags(caller | modes | rounding))
+            << "modes 0x" << std::hex << modes;
     }
 }
 

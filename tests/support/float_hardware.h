@@ -23,6 +23,9 @@ inline constexpr bool tinyBeforeRounding = false;
 // Control bits that no float32 arithmetic here depends on, for checks
 // that a block leaves them alone: the six exception masks.
 inline constexpr float_modes::word otherControlBits = 0x1F80;
+// After a block that switched the flush modes on, only those bits go back
+// (the register also holds the flags the block raised).
+inline constexpr bool restoresWholeControlWord = false;
 // The exception flags share the register with the modes.
 inline constexpr float_modes::word withoutFlags(float_modes::word w) { return w & ~float_modes::allFlags; }
 #elif defined(__aarch64__)
@@ -36,6 +39,9 @@ inline constexpr bool tinyBeforeRounding = true;
 // Control bits that no float32 arithmetic here depends on, for checks
 // that a block leaves them alone: AHP (bit 26, the half-precision format).
 inline constexpr float_modes::word otherControlBits = float_modes::word{1} << 26;
+// After a block that switched the flush mode on, the caller's whole FPCR
+// goes back (it holds no flags).
+inline constexpr bool restoresWholeControlWord = true;
 // The exception flags live in a register of their own (FPSR).
 inline constexpr float_modes::word withoutFlags(float_modes::word w) { return w; }
 #else

@@ -15,6 +15,7 @@
 #include "memory_stream.h"
 #include "module.h"
 #include "module_paths.h"
+#include "narrow_arguments.h"
 #include "state_values.h"
 #include "test_constants.h"
 #include "text.h"
@@ -397,7 +398,7 @@ TEST_P(Controller, NoViewNoMidiNoStateOfItsOwn)
         for (int16 channel : {0, 15})
             for (CtrlNumber cc : {0, 7, 127}) {
                 ParamID id = 0xDEADBEEF;
-                EXPECT_EQ(midi->vtbl->getMidiControllerAssignment(midi.get(), bus, channel, cc, &id),
+                EXPECT_EQ(testhost::getMidiControllerAssignment(midi.get(), bus, channel, cc, &id),
                           kInvalidArgument);
                 EXPECT_EQ(id, 0xDEADBEEFu);
             }

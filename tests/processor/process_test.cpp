@@ -5,6 +5,7 @@
 
 #include "float_hardware.h"
 #include "float_modes.h"
+#include "narrow_arguments.h"
 #include "processor_fixture.h"
 
 using namespace proctest;
@@ -71,10 +72,10 @@ TEST_P(Process, SetupCyclesAtManyRates)
     for (double r : rates) {
         for (const Values& v : settings) {
             SCOPED_TRACE(::testing::Message() << r << " Hz, " << ::testing::PrintToString(v));
-            ASSERT_EQ(c->vtbl->setActive(c, 0), kResultOk);
+            ASSERT_EQ(testhost::setActive(c, 0), kResultOk);
             ProcessSetup setup = {0, kSample32, 512, r};
             ASSERT_EQ(processor->vtbl->setupProcessing(processor.get(), &setup), kResultOk);
-            ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+            ASSERT_EQ(testhost::setActive(c, 1), kResultOk);
             Reference ref((float)r, applied(v));
             const auto out = blockWith(x, v);
             EXPECT_TRUE(sameSamples(out, ref.run(x)));
@@ -353,7 +354,7 @@ TEST_P(OddBlocks, SilentPathZerosEveryDeclaredOutputChannel)
 {
     IComponent* c = component.get();
     ASSERT_EQ(c->vtbl->initialize(c, host.context()), kResultOk);
-    ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);  // no bus switched on
+    ASSERT_EQ(testhost::setActive(c, 1), kResultOk);  // no bus switched on
     for (const OddBlock& k : oddBlocks) {
         SCOPED_TRACE(k.name);
         runOddBlock(this, processor.get(), k, false);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "narrow_arguments.h"
 #include "processor_fixture.h"
 
 using namespace proctest;
@@ -119,9 +120,9 @@ TEST_P(State, RefusedStatesChangeNothing)
     // what a save gives after it.
     ProcessSetup setup = {0, kSample32, 64, rate};
     ASSERT_EQ(processor->vtbl->setupProcessing(processor.get(), &setup), kResultOk);
-    ASSERT_EQ(component->vtbl->activateBus(component.get(), kAudio, kInput, 0, 1), kResultOk);
-    ASSERT_EQ(component->vtbl->activateBus(component.get(), kAudio, kOutput, 0, 1), kResultOk);
-    ASSERT_EQ(component->vtbl->setActive(component.get(), 1), kResultOk);
+    ASSERT_EQ(testhost::activateBus(component.get(), kAudio, kInput, 0, 1), kResultOk);
+    ASSERT_EQ(testhost::activateBus(component.get(), kAudio, kOutput, 0, 1), kResultOk);
+    ASSERT_EQ(testhost::setActive(component.get(), 1), kResultOk);
     Reference loaded(rate, before);
     const auto x = noise(64, 8);
     EXPECT_TRUE(sameSamples(block(x), loaded.run(x)));

@@ -6,6 +6,7 @@
 #include "controller.h"
 #include "parameters.h"
 #include "state_format.h"
+#include "value_text.h"
 
 tresult controllerInitialize(IEditController* editController, FUnknown* context)
 {
@@ -97,6 +98,23 @@ tresult controllerSetComponentHandler(IEditController* editController, IComponen
     if (handler)
         handler->vtbl->addRef(handler);
     return kResultOk;
+}
+
+// The text slots: the parameter text cores (value_text.h), wired in.
+tresult controllerGetParamStringByValue(IEditController*, ParamID id, ParamValue valueNormalized,
+                                        TChar* string)
+{
+    if (!string)
+        return kResultFalse;
+    return parameterStringByValue(id, valueNormalized, string);
+}
+
+tresult controllerGetParamValueByString(IEditController*, ParamID id, TChar* string,
+                                        ParamValue* valueNormalized)
+{
+    if (!string || !valueNormalized)
+        return kResultFalse;
+    return parameterValueByString(id, string, valueNormalized);
 }
 
 void* controllerCreateView(IEditController*, FIDString) { return nullptr; }

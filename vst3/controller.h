@@ -19,7 +19,7 @@ struct controller {
 extern const IEditControllerVtbl controllerVtblIEditController;
 extern const IMidiMappingVtbl controllerVtblIMidiMapping;
 
-// IEditController (controller.cpp; the text slots in controller_text.cpp).
+// IEditController (controller.cpp).
 tresult controllerInitialize(IEditController* self, FUnknown* context);
 tresult controllerTerminate(IEditController* self);
 tresult controllerSetComponentState(IEditController* self, IBStream* state);

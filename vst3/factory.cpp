@@ -177,12 +177,19 @@ static tresult factoryCreateInstance(IPluginFactory3*, FIDString cid, FIDString 
 static tresult factorySetHostContext(IPluginFactory3*, FUnknown*) { return kNotImplemented; }
 
 const IPluginFactory3Vtbl factoryVtbl = {
-    factoryQueryInterface,      factoryAddRef,         factoryRelease,        factoryGetFactoryInfo,
-    factoryCountClasses,        factoryGetClassInfo,   factoryCreateInstance, factoryGetClassInfo2,
-    factoryGetClassInfoUnicode, factorySetHostContext,
+    .queryInterface = factoryQueryInterface,
+    .addRef = factoryAddRef,
+    .release = factoryRelease,
+    .getFactoryInfo = factoryGetFactoryInfo,
+    .countClasses = factoryCountClasses,
+    .getClassInfo = factoryGetClassInfo,
+    .createInstance = factoryCreateInstance,
+    .getClassInfo2 = factoryGetClassInfo2,
+    .getClassInfoUnicode = factoryGetClassInfoUnicode,
+    .setHostContext = factorySetHostContext,
 };
 
-IPluginFactory3 factory = {&factoryVtbl};
+IPluginFactory3 factory = {.vtbl = &factoryVtbl};
 
 // Same pointer every time, no reference added, valid before any entry.
 MODULE_EXPORT IPluginFactory3* GetPluginFactory() { return &factory; }

@@ -354,8 +354,14 @@ struct LoggedHandler {
     static tresult restart(IComponentHandler*, int32) { return kResultOk; }
 };
 const IComponentHandlerVtbl loggedHandlerVtbl = {
-    LoggedHandler::query,   LoggedHandler::addRef, LoggedHandler::release, LoggedHandler::edit,
-    LoggedHandler::perform, LoggedHandler::edit,   LoggedHandler::restart};
+    .queryInterface = LoggedHandler::query,
+    .addRef = LoggedHandler::addRef,
+    .release = LoggedHandler::release,
+    .beginEdit = LoggedHandler::edit,
+    .performEdit = LoggedHandler::perform,
+    .endEdit = LoggedHandler::edit,
+    .restartComponent = LoggedHandler::restart,
+};
 
 // Switching handlers gives the old one back before taking the new one.
 TEST_P(Controller, SwitchingHandlersReleasesTheOldBeforeTakingTheNew)

@@ -103,7 +103,14 @@ struct ModeProbe {
     static uint32 ref(IParameterChanges*) { return 1; }
     static IParamValueQueue* data(IParameterChanges*, int32) { return nullptr; }
     static IParamValueQueue* add(IParameterChanges*, const ParamID*, int32*) { return nullptr; }
-    static constexpr IParameterChangesVtbl vtbl = {query, ref, ref, count, data, add};
+    static constexpr IParameterChangesVtbl vtbl = {
+        .queryInterface = query,
+        .addRef = ref,
+        .release = ref,
+        .getParameterCount = count,
+        .getParameterData = data,
+        .addParameterData = add,
+    };
     ModeProbe()
         : iface{&vtbl}
     {

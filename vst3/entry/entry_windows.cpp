@@ -37,7 +37,12 @@ static void heapRelease(void* block) { free(block); }
 static char* heapDuplicate(const char* text) { return _strdup(text); }
 
 static const moduleFileServices systemServices = {
-    moduleFromAddress, moduleFileName, heapAllocate, heapReallocate, heapRelease, heapDuplicate,
+    .moduleFromAddress = moduleFromAddress,
+    .moduleFileName = moduleFileName,
+    .allocate = heapAllocate,
+    .reallocate = heapReallocate,
+    .release = heapRelease,
+    .duplicate = heapDuplicate,
 };
 
 static BOOL moduleAttach()

@@ -38,7 +38,7 @@ static constexpr bool asciiFits(const char* text)
 // plain value.
 static constexpr ParameterInfo parameterInfoOf(int number)
 {
-    const parameterListRow& row = parameterList[number];
+    const ParameterListRow& row = parameterList[number];
     const parameterInDataEntry& entry = parameterInData[number];
     ParameterInfo info{};
     info.id = row.id;
@@ -54,7 +54,7 @@ static constexpr ParameterInfo parameterInfoOf(int number)
 
 static constexpr bool listTextsFit()
 {
-    for (const parameterListRow& row : parameterList) {
+    for (const ParameterListRow& row : parameterList) {
         if (!asciiFits(row.title) || !asciiFits(row.shortTitle) || !asciiFits(row.units))
             return false;
     }
@@ -63,7 +63,7 @@ static constexpr bool listTextsFit()
 static_assert(listTextsFit(), "the list's texts are ASCII and fit a String128");
 static_assert(parameterAutomatable == kCanAutomate);
 
-constexpr parameterTable<ParameterInfo> parameterInfoRows = parameterTableOf<ParameterInfo>(parameterInfoOf);
+constexpr ParameterTable<ParameterInfo> parameterInfoRows = parameterTableOf<ParameterInfo>(parameterInfoOf);
 
 // The derived constants are, bit for bit, the doubles the plug-in has
 // always reported and used.

@@ -8,9 +8,9 @@
 // The one text format there is; a row that asks for another has no code.
 // Checked per row, so that the compiler's note names the row that fails
 // (rowHasTextCode<parameterCutoff>, for instance).
-template <parameterNumber row>
+template <ParameterNumber row>
 struct rowHasTextCode {
-    static_assert(parameterList[row].textFormat == parameterTextFormat::twoDecimals,
+    static_assert(parameterList[row].textFormat == ParameterTextFormat::twoDecimals,
                   "the row of parameterList named above (rowHasTextCode<its enumerator>) asks for a text "
                   "format that value_text.cpp has no code for. To add one: its writer and parser in "
                   "value_text.cpp beside twoDecimals', chosen by the row's textFormat in "
@@ -23,7 +23,7 @@ static constexpr bool everyRowHasTextCode()
     if constexpr (row == parameterCount)
         return true;
     else
-        return rowHasTextCode<(parameterNumber)row>::value && everyRowHasTextCode<row + 1>();
+        return rowHasTextCode<(ParameterNumber)row>::value && everyRowHasTextCode<row + 1>();
 }
 static_assert(everyRowHasTextCode());
 

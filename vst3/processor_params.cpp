@@ -55,13 +55,13 @@ static bool takeLock(pluginInstance* self, bool* replaced)
 }
 
 // The copies and the engine share the parameter numbers of the list.
-struct pendingValue {
+struct PendingValue {
     uint64_t number;
     float value;
 };
 
 // The queue's point for this side of the block, if it changes a value.
-static bool pointToApply(const pluginInstance* self, IParamValueQueue* queue, bool before, pendingValue* out)
+static bool pointToApply(const pluginInstance* self, IParamValueQueue* queue, bool before, PendingValue* out)
 {
     int32 points = queue->vtbl->getPointCount(queue);
     if (points <= 0)
@@ -105,7 +105,7 @@ __attribute__((noinline)) static void applyQueues(pluginInstance* self, IParamet
 {
     for (int32 q = 0; q < count; q++) {
         IParamValueQueue* queue = changes->vtbl->getParameterData(changes, q);
-        pendingValue v;
+        PendingValue v;
         if (!queue || !pointToApply(self, queue, before, &v))
             continue;
         if (!lock.tried) {

@@ -120,7 +120,7 @@ char* duplicate(const char* text)
     return p;
 }
 
-const moduleFileServices services = {
+const ModuleFileServices services = {
     .moduleFromAddress = moduleFromAddress,
     .moduleFileName = moduleFileName,
     .allocate = allocate,
@@ -305,7 +305,7 @@ TEST(WindowsModulePath, EndlessTruncationEnds)
             return block;
         }
     };
-    moduleFileServices liar = services;
+    ModuleFileServices liar = services;
     liar.moduleFileName = Liar::name;
     liar.reallocate = Liar::grow;
     StandIn s;

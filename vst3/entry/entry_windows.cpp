@@ -36,7 +36,7 @@ static void* heapReallocate(void* block, size_t size) { return realloc(block, si
 static void heapRelease(void* block) { free(block); }
 static char* heapDuplicate(const char* text) { return _strdup(text); }
 
-static const moduleFileServices systemServices = {
+static const ModuleFileServices systemServices = {
     .moduleFromAddress = moduleFromAddress,
     .moduleFileName = moduleFileName,
     .allocate = heapAllocate,

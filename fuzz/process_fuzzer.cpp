@@ -162,8 +162,8 @@ void runBlock(FuzzedDataProvider& in, IAudioProcessor* p, Session& session)
     data.outputs = nullBusArray[1] ? nullptr : buses[1];
     data.inputParameterChanges = in.ConsumeIntegralInRange<uint8_t>(0, 7) == 0 ? nullptr : changes.changes();
 
-    const float_modes::word modes = float_modes::flushModes;
-    const float_modes::word callerModes = (float_modes::read() & ~modes) |
+    const float_modes::Word modes = float_modes::flushModes;
+    const float_modes::Word callerModes = (float_modes::read() & ~modes) |
         (in.ConsumeBool() ? float_modes::flushResults : 0) |
         (in.ConsumeBool() ? float_modes::flushInputs : 0);
     float_modes::write(callerModes);

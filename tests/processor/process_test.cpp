@@ -12,7 +12,7 @@ using namespace proctest;
 
 namespace {
 
-constexpr float_modes::word flushModes = float_modes::flushModes;
+constexpr float_modes::Word flushModes = float_modes::flushModes;
 
 using Process = ProcessorTest;
 
@@ -89,7 +89,7 @@ TEST_P(Process, SetupCyclesAtManyRates)
 // mode each time the processor asks it for its queues.
 struct ModeProbe {
     IParameterChanges iface;
-    std::vector<float_modes::word> seen;
+    std::vector<float_modes::Word> seen;
     static int32 count(IParameterChanges* self)
     {
         ((ModeProbe*)self)->seen.push_back(float_modes::read());
@@ -120,22 +120,22 @@ struct ModeProbe {
 TEST_P(Process, FlushModesHoldForTheBlockOnly)
 {
     activate();
-    const float_modes::word saved = float_modes::read();
+    const float_modes::Word saved = float_modes::read();
     // Round toward zero and other control bits the block must not disturb.
-    const float_modes::word other = float_modes::roundTowardZero | hardware::otherControlBits |
+    const float_modes::Word other = float_modes::roundTowardZero | hardware::otherControlBits |
         (saved & ~(flushModes | float_modes::roundingMask));
-    for (float_modes::word modes : hardware::flushModeSets) {
+    for (float_modes::Word modes : hardware::flushModeSets) {
         ModeProbe probe;
         std::vector<float> in(32, 1e-40f), out(32, 1.0f);
         float_modes::write(other | modes);
         tresult r = testhost::processBlock(processor.get(), in.data(), out.data(), 32, &probe.iface);
-        const float_modes::word after = float_modes::read();
+        const float_modes::Word after = float_modes::read();
         float_modes::write(saved);
         ASSERT_EQ(r, kResultOk);
         EXPECT_EQ(hardware::withoutFlags(after), hardware::withoutFlags(other | modes))
             << "the caller's modes come back, every bit of them";
         ASSERT_EQ(probe.seen.size(), 2u) << "queues read before and after the audio";
-        for (float_modes::word seen : probe.seen)
+        for (float_modes::Word seen : probe.seen)
             EXPECT_EQ(hardware::withoutFlags(seen), hardware::withoutFlags(other | flushModes))
                 << "only the flush modes change for the block";
         // Denormal input counts as zero, so the pass-through gives zeros.
@@ -155,7 +155,7 @@ TEST_P(Process, ExceptionFlagsRaisedDuringTheBlockStay)
     b.data.inputParameterChanges = changes.changes();
     float_modes::clearFlags();
     processor->vtbl->process(processor.get(), &b.data);
-    const float_modes::flagWord after = float_modes::readFlags();
+    const float_modes::FlagWord after = float_modes::readFlags();
     float_modes::clearFlags();
     EXPECT_NE(after & float_modes::inexactFlag, 0u);
 }

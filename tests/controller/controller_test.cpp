@@ -128,8 +128,8 @@ TEST_P(Controller, RefusedComponentStatesChangeNothing)
     const auto good = stateBytes(900.0f, 0.0f, 0.0f);
     std::vector<Case> cases = {
         {"empty", {}, none},
-        {"8 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 8), none},
-        {"11 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 11), none},
+        {"one value short", std::vector<uint8_t>(good.begin(), good.end() - 4), none},
+        {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), none},
         {"seek fails", good, [](MemoryStream& s) { s.faults.failSeek = true; }},
         {"tell fails", good, [](MemoryStream& s) { s.faults.failTell = true; }},
         {"read fails", good, [](MemoryStream& s) { s.faults.failRead = true; }},

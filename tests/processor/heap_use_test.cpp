@@ -151,7 +151,7 @@ TEST_P(HeapUse, RefusedLoadsReleaseWhatTheyTook)
     const Case cases[] = {
         {"empty", {}, none},
         {"seek fails", good, [](testhost::MemoryStream& s) { s.faults.failSeek = true; }},
-        {"13 bytes", std::vector<uint8_t>(13, 0), none},
+        {"one byte long", std::vector<uint8_t>(published::stateSize + 1, 0), none},
         {"short reads", good, [](testhost::MemoryStream& s) { s.faults.readChunk = 5; }},
         {"read fails", good, [](testhost::MemoryStream& s) { s.faults.failRead = true; }},
         {"NaN", stateBits(0x7FC00000u, 0, 0), none},

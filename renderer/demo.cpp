@@ -72,10 +72,8 @@ bool writeWav(const std::string& path, std::vector<float>& samples, double rate,
     return sink->close(error);
 }
 
-}  // namespace
-
-bool runDemo(const Effect& effect, int block, double rate, const std::string& dir, bool quiet,
-             std::string* error)
+// The parameters the settings name, and the folder to write into.
+bool prepareDemo(const Effect& effect, const std::string& dir, std::string* error)
 {
     if (!effect.find("Cutoff") || !effect.find("Input coefficient") || !effect.find("Lowpass coefficient")) {
         *error = "the demo needs the parameters Cutoff, Input coefficient and Lowpass coefficient, which " +
@@ -88,60 +86,106 @@ bool runDemo(const Effect& effect, int block, double rate, const std::string& di
         *error = "cannot create the folder " + dir + ": " + ec.message();
         return false;
     }
-    const std::vector<float> signal = demoSignal(rate);
+    return true;
+}
+
+// A setting's values, and its lane over the signal's length if it has one.
+bool demoControls(const Effect& effect, const DemoSetting& d, double seconds, Controls* controls,
+                  std::string* error)
+{
+    if (!resolveSettings(effect, d.sets, &controls->settings, error))
+        return false;
+    if (!d.automate)
+        return true;
+    const std::string a = d.automate;
+    const size_t eq = a.find('='), comma = a.find(',');
+    const std::string lane = a.substr(0, eq) + "=0:" + a.substr(eq + 1, comma - eq - 1) + "," +
+        plainText(seconds) + ":" + a.substr(comma + 1);
+    controls->lanes.emplace_back();
+    return parseLane(effect, lane, &controls->lanes.back(), error);
+}
+
+// What every setting's render shares.
+struct DemoRun {
+    const Effect& effect;
+    int block;
+    double rate;
+    const std::string& dir;
+    bool quiet;
+    std::vector<float> signal;
+    RenderReport signalReport;  // the signal, its levels and the format
+};
+
+// One setting rendered into its file, its summary printed.
+bool renderSetting(const DemoRun& run, const DemoSetting& d, const Controls& controls, std::string* error)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<EffectInstance> instance = run.effect.instantiate(run.rate, run.block, controls, error);
+    if (!instance)
+        return false;
+    RenderReport report = run.signalReport;
+    std::vector<float> out = run.signal;
+    if (!instance->process(out.data(), out.size(), error))
+        return false;
+    const std::string path = (std::filesystem::path(run.dir) / (std::string(d.file) + ".wav")).string();
+    if (!writeWav(path, out, run.rate, error))
+        return false;
+    report.output.add(out.data(), out.size());
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!run.quiet)
+        printSummary(stdout, "demo signal, " + std::string(d.label), path, report);
+    return true;
+}
+
+// The setting's measured and ideal response, as one curve of the plot.
+bool addCurve(const DemoRun& run, const DemoSetting& d, const Controls& controls, Plot* plot,
+              std::string* error)
+{
+    PlotCurve curve;
+    curve.key = d.key;
+    curve.label = d.label;
+    if (!measureResponse(run.effect, controls, run.rate, run.block, plot->frequencies, &curve.measured,
+                         error))
+        return false;
+    FilterValues values;
+    filterValues(run.effect, controls.settings, &values);
+    curve.ideal = idealResponse(values, run.rate, plot->frequencies);
+    plot->curves.push_back(std::move(curve));
+    return true;
+}
+
+}  // namespace
+
+bool runDemo(const Effect& effect, int block, double rate, const std::string& dir, bool quiet,
+             std::string* error)
+{
+    if (!prepareDemo(effect, dir, error))
+        return false;
+    DemoRun run{.effect = effect,
+                .block = block,
+                .rate = rate,
+                .dir = dir,
+                .quiet = quiet,
+                .signal = demoSignal(rate),
+                .signalReport = {}};
+    run.signalReport.frames = (int64_t)run.signal.size();
+    run.signalReport.channels = 1;
+    run.signalReport.sampleRate = rate;
+    run.signalReport.format = formatName(wavFormat);
+    run.signalReport.input.add(run.signal.data(), run.signal.size());
     Plot plot;
     plot.sampleRate = rate;
     plot.frequencies = responseFrequencies(rate);
     plot.title = effect.name() + " at " + plainText(rate / 1000) + " kHz: three settings";
     plot.cutoffs = {1000};
-    // What the three renders' summaries share: the signal, its levels and the format.
-    RenderReport signalReport;
-    signalReport.frames = (int64_t)signal.size();
-    signalReport.channels = 1;
-    signalReport.sampleRate = rate;
-    signalReport.format = formatName(wavFormat);
-    signalReport.input.add(signal.data(), signal.size());
 
     for (const DemoSetting& d : demoSettings) {
-        const auto start = std::chrono::steady_clock::now();
         Controls controls;
-        if (!resolveSettings(effect, d.sets, &controls.settings, error))
+        if (!demoControls(effect, d, (double)run.signal.size() / rate, &controls, error) ||
+            !renderSetting(run, d, controls, error))
             return false;
-        if (d.automate) {
-            const std::string a = d.automate;
-            const size_t eq = a.find('='), comma = a.find(',');
-            const std::string lane = a.substr(0, eq) + "=0:" + a.substr(eq + 1, comma - eq - 1) + "," +
-                plainText((double)signal.size() / rate) + ":" + a.substr(comma + 1);
-            controls.lanes.emplace_back();
-            if (!parseLane(effect, lane, &controls.lanes.back(), error))
-                return false;
-        }
-        std::unique_ptr<EffectInstance> instance = effect.instantiate(rate, block, controls, error);
-        if (!instance)
+        if (*d.key && !addCurve(run, d, controls, &plot, error))
             return false;
-        RenderReport report = signalReport;
-        std::vector<float> out = signal;
-        if (!instance->process(out.data(), out.size(), error))
-            return false;
-        const std::string path = (std::filesystem::path(dir) / (std::string(d.file) + ".wav")).string();
-        if (!writeWav(path, out, rate, error))
-            return false;
-        report.output.add(out.data(), out.size());
-        report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!quiet)
-            printSummary(stdout, "demo signal, " + std::string(d.label), path, report);
-        if (!*d.key)
-            continue;
-        const std::vector<Setting>& settings = controls.settings;
-        PlotCurve curve;
-        curve.key = d.key;
-        curve.label = d.label;
-        if (!measureResponse(effect, controls, rate, block, plot.frequencies, &curve.measured, error))
-            return false;
-        FilterValues values;
-        filterValues(effect, settings, &values);
-        curve.ideal = idealResponse(values, rate, plot.frequencies);
-        plot.curves.push_back(std::move(curve));
     }
     const std::string stem = (std::filesystem::path(dir) / "responses").string();
     if (!writePlot(plot, stem, error))

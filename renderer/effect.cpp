@@ -44,6 +44,40 @@ bool hasSubCategory(const std::string& list, const char* wanted)
     return false;
 }
 
+// Loaded, a VST3 module, entered; false with the reason otherwise.
+bool moduleUsable(testhost::Module& m, const std::string& moduleFile, std::string* error)
+{
+    if (!m.loaded()) {
+        *error = "cannot load " + moduleFile + ": " + m.error();
+        return false;
+    }
+    if (!m.factory()) {
+        *error = moduleFile + " is not a VST3 module: it exports no GetPluginFactory";
+        return false;
+    }
+    if (!m.entered()) {
+        *error =
+            moduleFile + ": the module's entry routine failed" + (m.error().empty() ? "" : ": " + m.error());
+        return false;
+    }
+    return true;
+}
+
+// A parameter as the controller describes it, its range and default in plain values.
+Parameter parameterOf(IEditController* c, const ParameterInfo& pi)
+{
+    Parameter p{};
+    p.id = pi.id;
+    p.title = testhost::ascii(pi.title);
+    p.shortTitle = testhost::ascii(pi.shortTitle);
+    p.units = testhost::ascii(pi.units);
+    p.minimum = c->vtbl->normalizedParamToPlain(c, pi.id, 0.0);
+    p.maximum = c->vtbl->normalizedParamToPlain(c, pi.id, 1.0);
+    p.defaultNormalized = pi.defaultNormalizedValue;
+    p.defaultPlain = c->vtbl->normalizedParamToPlain(c, pi.id, pi.defaultNormalizedValue);
+    return p;
+}
+
 }  // namespace
 
 Effect::Effect(const std::string& moduleFile)
@@ -62,27 +96,13 @@ std::unique_ptr<Effect> Effect::open(const std::string& moduleFile, std::string*
 {
     std::unique_ptr<Effect> effect(new Effect(moduleFile));
     testhost::Module& m = effect->module_;
-    if (!m.loaded()) {
-        *error = "cannot load " + moduleFile + ": " + m.error();
+    if (!moduleUsable(m, moduleFile, error))
         return nullptr;
-    }
-    if (!m.factory()) {
-        *error = moduleFile + " is not a VST3 module: it exports no GetPluginFactory";
-        return nullptr;
-    }
-    if (!m.entered()) {
-        *error =
-            moduleFile + ": the module's entry routine failed" + (m.error().empty() ? "" : ": " + m.error());
-        return nullptr;
-    }
-    const testhost::ClassEntry* audio = nullptr;
     std::vector<testhost::ClassEntry> classes = m.classes();
-    for (const testhost::ClassEntry& c : classes)
-        if (c.category == "Audio Module Class") {
-            audio = &c;
-            break;
-        }
-    if (!audio) {
+    const auto audio = std::find_if(classes.begin(), classes.end(), [](const testhost::ClassEntry& c) {
+        return c.category == "Audio Module Class";
+    });
+    if (audio == classes.end()) {
         *error = moduleFile + " offers no audio processor class";
         return nullptr;
     }
@@ -110,18 +130,8 @@ std::unique_ptr<Effect> Effect::open(const std::string& moduleFile, std::string*
         const int32 count = c->vtbl->getParameterCount(c);
         for (int32 i = 0; i < count; i++) {
             ParameterInfo pi{};
-            if (c->vtbl->getParameterInfo(c, i, &pi) != kResultOk)
-                continue;
-            Parameter p{};
-            p.id = pi.id;
-            p.title = testhost::ascii(pi.title);
-            p.shortTitle = testhost::ascii(pi.shortTitle);
-            p.units = testhost::ascii(pi.units);
-            p.minimum = c->vtbl->normalizedParamToPlain(c, pi.id, 0.0);
-            p.maximum = c->vtbl->normalizedParamToPlain(c, pi.id, 1.0);
-            p.defaultNormalized = pi.defaultNormalizedValue;
-            p.defaultPlain = c->vtbl->normalizedParamToPlain(c, pi.id, pi.defaultNormalizedValue);
-            effect->parameters_.push_back(p);
+            if (c->vtbl->getParameterInfo(c, i, &pi) == kResultOk)
+                effect->parameters_.push_back(parameterOf(c, pi));
         }
     }
     return effect;

@@ -111,6 +111,41 @@ bool resolveLanes(const Effect& effect, const Options& options, const std::vecto
     return true;
 }
 
+// --save-preset: the preset written, and said.
+bool savePreset(const Effect& effect, const Options& options, const Controls& controls, std::string* error)
+{
+    if (!writePreset(effect, controls, options.savePreset, error))
+        return false;
+    if (!options.quiet)
+        std::printf("preset: %s (%s)\n", options.savePreset.c_str(),
+                    settingsText(effect, controls.settings).c_str());
+    return true;
+}
+
+// The input file rendered into the output file, its summary printed;
+// *rate becomes the file's.
+bool renderFiles(const Effect& effect, const Options& options, const Controls& controls, double* rate,
+                 std::string* error)
+{
+    RenderSetup setup;
+    setup.controls = controls;
+    setup.block = options.block;
+    setup.dither = options.dither;
+    setup.inPlace = options.inPlace;
+    setup.quiet = options.quiet;
+    setup.format = options.format;
+    RenderReport report;
+    const std::string& in = options.files[0];
+    const std::string& out = options.files[1];
+    if (!renderFile(effect, setup, in, out, &report, error))
+        return false;
+    if (!options.quiet)
+        printSummary(out == "-" ? stderr : stdout, in == "-" ? "standard input" : in,
+                     out == "-" ? "standard output" : out, report);
+    *rate = report.sampleRate;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -151,33 +186,12 @@ int main(int argc, char** argv)
         return runDemo(*effect, options.block, options.rate, options.demo, options.quiet, &error)
             ? done
             : fail(error);
-    if (!options.savePreset.empty()) {
-        if (!writePreset(*effect, controls, options.savePreset, &error))
-            return fail(error);
-        if (!options.quiet)
-            std::printf("preset: %s (%s)\n", options.savePreset.c_str(),
-                        settingsText(*effect, controls.settings).c_str());
-    }
-
+    if (!options.savePreset.empty() && !savePreset(*effect, options, controls, &error))
+        return fail(error);
+    // The response is measured at the input file's rate when there is one.
     double rate = options.rate;
-    if (!options.files.empty()) {
-        RenderSetup setup;
-        setup.controls = controls;
-        setup.block = options.block;
-        setup.dither = options.dither;
-        setup.inPlace = options.inPlace;
-        setup.quiet = options.quiet;
-        setup.format = options.format;
-        RenderReport report;
-        const std::string& in = options.files[0];
-        const std::string& out = options.files[1];
-        if (!renderFile(*effect, setup, in, out, &report, &error))
-            return fail(error);
-        if (!options.quiet)
-            printSummary(out == "-" ? stderr : stdout, in == "-" ? "standard input" : in,
-                         out == "-" ? "standard output" : out, report);
-        rate = report.sampleRate;
-    }
+    if (!options.files.empty() && !renderFiles(*effect, options, controls, &rate, &error))
+        return fail(error);
     if (!options.response.empty() &&
         !measureAndPlot(*effect, controls, rate, options.block, options.response, options.quiet, &error))
         return fail(error);

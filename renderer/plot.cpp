@@ -99,7 +99,22 @@ bool writeCsv(const Plot& plot, const std::string& path, std::string* error)
 }
 
 // The plotting commands for one terminal, reading the CSV.
-std::string panels(const Plot& plot, const std::string& csv)
+// One gnuplot command, formatted.
+template <class... Args>
+std::string printed(const char* format, Args... args)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, format, args...);
+    return line;
+}
+
+// The magnitude panel's range in dB, and how far the phase strays from 0
+// where there is sound.
+struct Ranges {
+    double yLow, yHigh, phaseExtent;
+};
+
+Ranges rangesOf(const Plot& plot)
 {
     double lowest = 0, highest = 0, phaseExtent = 0;
     for (const PlotCurve& c : plot.curves)
@@ -109,94 +124,98 @@ std::string panels(const Plot& plot, const std::string& csv)
             if (std::abs(c.measured[i]) >= silent)
                 phaseExtent = std::fmax(phaseExtent, std::fabs(degrees(c.measured[i])));
         }
-    const double yLow = std::fmax(-60, 6 * std::floor(lowest / 6) - 6);
-    const double yHigh = 6 * std::ceil(highest / 6) + 6;
+    return {std::fmax(-60, 6 * std::floor(lowest / 6) - 6), 6 * std::ceil(highest / 6) + 6, phaseExtent};
+}
+
+// Dashed lines in both panels, named (above the magnitude panel) or not:
+// the cutoffs on the lower row, the limit on the upper, each label on the
+// side of its line that keeps it inside the plot's width.
+std::string markers(const Plot& plot, bool named)
+{
+    if (plot.cutoffs.empty())
+        return "";
     const double nyquist = plot.sampleRate / 2;
     const double limit = prewarpFraction * plot.sampleRate;
-
-    std::string s;
-    char line[512];
-    auto add = [&](const char* format, auto... args) {
-        std::snprintf(line, sizeof line, format, args...);
-        s += line;
-    };
-    // Two panels on fixed margins, so that their frequency axes line up;
-    // the marker labels on two rows above the magnitude panel and the key
-    // below the phase panel, where no curve is.
-    s += "set multiplot title " + quoted(plot.title) + " font ',12'\n";
-    s += "set logscale x 10\nset grid xtics mxtics ytics lc rgb '#dddddd'\nset mxtics 10\n";
-    // Just below the lowest frequency, so that its tic is labelled.
-    add("set xrange [%.9g:%g]\n", lowestFrequency * (1 - 1e-6), nyquist);
-    s += "set xtics ('10' 10, '20' 20, '50' 50, '100' 100, '200' 200, '500' 500, '1k' 1000, '2k' 2000, "
-         "'5k' 5000, '10k' 10000, '20k' 20000, '50k' 50000, '100k' 100000, '200k' 200000, '500k' 500000)\n";
-    s += "set lmargin at screen 0.08\nset rmargin at screen 0.97\n";
-
     // Where a frequency lies across the axis, 0 to 1.
     const auto across = [&](double f) {
         return std::log(f / lowestFrequency) / std::log(nyquist / lowestFrequency);
     };
-    // Dashed lines in both panels, named above the magnitude panel: the
-    // cutoffs on the lower row, the limit on the upper, each label on the
-    // side of its line that keeps it inside the plot's width.
-    auto markers = [&](bool named) {
-        if (plot.cutoffs.empty())
-            return;
-        for (double fc : plot.cutoffs) {
-            if (fc < lowestFrequency || fc > nyquist)
-                continue;
-            add("set arrow from %g, graph 0 to %g, graph 1 nohead dt 2 lc rgb '#666666' back\n", fc, fc);
-            if (named) {
-                const bool left = across(fc) < 0.5;
-                s += "set label " + quoted("cutoff " + hertz(fc));
-                add(" at %g, screen %g %s textcolor rgb '#444444' front\n", fc, labelRows[0],
-                    left ? "left" : "right");
-            }
-        }
-        add("set arrow from %g, graph 0 to %g, graph 1 nohead dt 2 lc rgb '#b07800' back\n", limit, limit);
+    std::string s;
+    for (double fc : plot.cutoffs) {
+        if (fc < lowestFrequency || fc > nyquist)
+            continue;
+        s += printed("set arrow from %g, graph 0 to %g, graph 1 nohead dt 2 lc rgb '#666666' back\n", fc, fc);
         if (named) {
-            s += "set label " + quoted("prewarping limit " + hertz(std::round(limit)) + " (0.499 fs)");
-            add(" at %g, screen %g right textcolor rgb '#b07800' front\n", limit, labelRows[1]);
+            const bool left = across(fc) < 0.5;
+            s += "set label " + quoted("cutoff " + hertz(fc));
+            s += printed(" at %g, screen %g %s textcolor rgb '#444444' front\n", fc, labelRows[0],
+                         left ? "left" : "right");
         }
-    };
-    // Columns: 1 frequency, then per curve magnitude, phase [, ideal magnitude, ideal phase].
-    auto plotCommand = [&](int which /* 0 magnitude, 1 phase */) {
-        std::string ideal, measured;
-        int column = 2;
-        for (size_t i = 0; i < plot.curves.size(); i++) {
-            const PlotCurve& c = plot.curves[i];
-            const size_t colour = i % 4;
-            const int own = column + which;
-            if (!c.ideal.empty()) {
-                const std::string title = i == 0 ? "ideal: exact bilinear transform (wide, under each)" : "";
-                ideal += (ideal.empty() && measured.empty() ? "" : ", ") + quoted(csv) +
-                    " skip 1 using 1:" + std::to_string(column + 2 + which) + " with lines lw 7 lc rgb " +
-                    quoted(idealColours[colour]) + (title.empty() ? " notitle" : " title " + quoted(title));
-                column += 2;
-            }
-            measured += ", " + quoted(csv) + " skip 1 using 1:" + std::to_string(own) +
-                " with lines lw 1.6 lc rgb " + quoted(measuredColours[colour]) + " title " + quoted(c.label);
+    }
+    s += printed("set arrow from %g, graph 0 to %g, graph 1 nohead dt 2 lc rgb '#b07800' back\n", limit,
+                 limit);
+    if (named) {
+        s += "set label " + quoted("prewarping limit " + hertz(std::round(limit)) + " (0.499 fs)");
+        s += printed(" at %g, screen %g right textcolor rgb '#b07800' front\n", limit, labelRows[1]);
+    }
+    return s;
+}
+
+// Columns: 1 frequency, then per curve magnitude, phase [, ideal magnitude, ideal phase].
+std::string plotCommand(const Plot& plot, const std::string& csv, int which /* 0 magnitude, 1 phase */)
+{
+    std::string ideal, measured;
+    int column = 2;
+    for (size_t i = 0; i < plot.curves.size(); i++) {
+        const PlotCurve& c = plot.curves[i];
+        const size_t colour = i % 4;
+        const int own = column + which;
+        if (!c.ideal.empty()) {
+            const std::string title = i == 0 ? "ideal: exact bilinear transform (wide, under each)" : "";
+            ideal += (ideal.empty() && measured.empty() ? "" : ", ") + quoted(csv) +
+                " skip 1 using 1:" + std::to_string(column + 2 + which) + " with lines lw 7 lc rgb " +
+                quoted(idealColours[colour]) + (title.empty() ? " notitle" : " title " + quoted(title));
             column += 2;
         }
-        if (ideal.empty())
-            measured.erase(0, 2);
-        return "plot " + ideal + measured + "\n";
-    };
+        measured += ", " + quoted(csv) + " skip 1 using 1:" + std::to_string(own) +
+            " with lines lw 1.6 lc rgb " + quoted(measuredColours[colour]) + " title " + quoted(c.label);
+        column += 2;
+    }
+    if (ideal.empty())
+        measured.erase(0, 2);
+    return "plot " + ideal + measured + "\n";
+}
+
+std::string panels(const Plot& plot, const std::string& csv)
+{
+    const Ranges ranges = rangesOf(plot);
+    const double nyquist = plot.sampleRate / 2;
+    // Two panels on fixed margins, so that their frequency axes line up;
+    // the marker labels on two rows above the magnitude panel and the key
+    // below the phase panel, where no curve is.
+    std::string s = "set multiplot title " + quoted(plot.title) + " font ',12'\n";
+    s += "set logscale x 10\nset grid xtics mxtics ytics lc rgb '#dddddd'\nset mxtics 10\n";
+    // Just below the lowest frequency, so that its tic is labelled.
+    s += printed("set xrange [%.9g:%g]\n", lowestFrequency * (1 - 1e-6), nyquist);
+    s += "set xtics ('10' 10, '20' 20, '50' 50, '100' 100, '200' 200, '500' 500, '1k' 1000, '2k' 2000, "
+         "'5k' 5000, '10k' 10000, '20k' 20000, '50k' 50000, '100k' 100000, '200k' 200000, '500k' 500000)\n";
+    s += "set lmargin at screen 0.08\nset rmargin at screen 0.97\n";
 
     s += "unset key\nunset xlabel\nset ylabel 'magnitude (dB)'\n";
     s += "set tmargin at screen 0.86\nset bmargin at screen 0.55\n";
-    add("set yrange [%g:%g]\nset ytics 6\n", yLow, yHigh);
-    markers(true);
-    s += plotCommand(0);
+    s += printed("set yrange [%g:%g]\nset ytics 6\n", ranges.yLow, ranges.yHigh);
+    s += markers(plot, true);
+    s += plotCommand(plot, csv, 0);
     s += "unset arrow\nunset label\nset xlabel 'frequency (Hz)'\nset ylabel 'phase (degrees)'\n";
     s += "set tmargin at screen 0.48\nset bmargin at screen 0.17\n";
     s += "set key at screen 0.5, screen 0.015 center bottom horizontal maxcols 2 samplen 3 box lc rgb "
          "'#cccccc'\n";
-    if (phaseExtent <= 95)
+    if (ranges.phaseExtent <= 95)
         s += "set yrange [-100:100]\nset ytics 45\n";
     else
         s += "set yrange [-190:190]\nset ytics 90\n";
-    markers(false);
-    s += plotCommand(1);
+    s += markers(plot, false);
+    s += plotCommand(plot, csv, 1);
     s += "unset multiplot\nunset arrow\nunset label\n";
     return s;
 }

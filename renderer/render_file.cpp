@@ -81,6 +81,88 @@ void printSummary(FILE* to, const std::string& from, const std::string& into, co
         std::fprintf(to, "  took under a microsecond\n");
 }
 
+namespace {
+
+// How a block reaches the output file. Integer encodings: rounded (and
+// dithered) and clipped here. Others that hold integers (companded,
+// ADPCM): clipped here, encoded by libsndfile. Float: as it is.
+struct BlockWriter {
+    int bits;
+    bool clips;
+    Quantizer quantizer;
+    std::vector<int32_t> integers;
+
+    BlockWriter(int format, bool dither, size_t blockSamples)
+        : bits(integerBits(format))
+        , clips(isIntegerFormat(format))
+        , quantizer(bits ? bits : 16, dither)
+        , integers(bits ? blockSamples : 0)
+    {
+    }
+
+    // Frames written; the samples clipped are counted in *clipped.
+    sf_count_t write(SNDFILE* file, float* buffer, sf_count_t frames, size_t samples, int64_t* clipped)
+    {
+        if (bits) {
+            *clipped += quantizer.quantize(buffer, integers.data(), samples);
+            return sf_writef_int(file, integers.data(), frames);
+        }
+        if (clips)
+            for (size_t i = 0; i < samples; i++)
+                if (std::fabs(buffer[i]) > 1.0f) {
+                    buffer[i] = std::copysign(1.0f, buffer[i]);
+                    (*clipped)++;
+                }
+        return sf_writef_float(file, buffer, frames);
+    }
+};
+
+// Every block of the source through the rack into the sink.
+bool streamBlocks(SoundFile& source, SoundFile& sink, ChannelRack& rack, BlockWriter& writer, int block,
+                  Progress& progress, RenderReport* report, std::string* error)
+{
+    const int channels = source.info.channels;
+    std::vector<float> buffer((size_t)block * channels);
+    for (;;) {
+        const sf_count_t got = sf_readf_float(source.file, buffer.data(), block);
+        if (got <= 0)
+            return true;
+        const size_t samples = (size_t)got * channels;
+        report->input.add(buffer.data(), samples);
+        if (!rack.process(buffer.data(), (int)got, error))
+            return false;
+        const sf_count_t written = writer.write(sink.file, buffer.data(), got, samples, &report->clipped);
+        report->output.add(buffer.data(), samples);
+        if (written != got) {
+            *error = "cannot write " + sink.path + ": " + sf_strerror(sink.file);
+            return false;
+        }
+        report->frames += got;
+        progress.update(report->frames);
+    }
+}
+
+// A file that ends before its header says: what is there is rendered,
+// with a warning, as other audio tools do. A read error otherwise fails.
+bool checkTheEnd(SoundFile& source, bool lengthKnown, const RenderReport& report, std::string* error)
+{
+    const SF_INFO& info = source.info;
+    const long long promised = lengthKnown ? std::max<long long>(info.frames, declaredFrames(source)) : 0;
+    const int readError = sf_error(source.file);
+    if (report.frames < promised) {
+        warn(source.path + " ends before its header says: read " + std::to_string(report.frames) + " of " +
+             std::to_string(promised) + " frames (" + seconds(report.frames, info.samplerate) + " of " +
+             seconds(promised, info.samplerate) + ")" +
+             (readError != SF_ERR_NO_ERROR ? std::string("; ") + sf_strerror(source.file) : ""));
+    } else if (readError != SF_ERR_NO_ERROR) {
+        *error = "cannot read " + source.path + ": " + sf_strerror(source.file);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool renderFile(const Effect& effect, const RenderSetup& setup, const std::string& in, const std::string& out,
                 RenderReport* report, std::string* error)
 {
@@ -107,64 +189,15 @@ bool renderFile(const Effect& effect, const RenderSetup& setup, const std::strin
     report->channels = info.channels;
     report->sampleRate = info.samplerate;
     report->format = formatName(outInfo.format);
-    // Integer encodings: rounded (and dithered) and clipped here. Others
-    // that hold integers (companded, ADPCM): clipped here, encoded by
-    // libsndfile. Float: as it is.
-    const int bits = integerBits(outInfo.format);
-    const bool clips = isIntegerFormat(outInfo.format);
-    if (setup.dither && !bits)
+    BlockWriter writer(outInfo.format, setup.dither, (size_t)setup.block * info.channels);
+    if (setup.dither && !writer.bits)
         warn("--dither applies to PCM output only; " + report->format + " is written without it");
-    Quantizer quantizer(bits ? bits : 16, setup.dither);
-    const size_t blockSamples = (size_t)setup.block * info.channels;
-    std::vector<float> buffer(blockSamples);
-    std::vector<int32_t> integers(bits ? blockSamples : 0);
     const bool lengthKnown = info.frames > 0 && info.frames != SF_COUNT_MAX;
     Progress progress(lengthKnown ? info.frames : 0, info.samplerate, !setup.quiet);
-    for (;;) {
-        const sf_count_t got = sf_readf_float(source->file, buffer.data(), setup.block);
-        if (got <= 0)
-            break;
-        const size_t samples = (size_t)got * info.channels;
-        report->input.add(buffer.data(), samples);
-        if (!rack->process(buffer.data(), (int)got, error))
-            return false;
-        sf_count_t written;
-        if (bits) {
-            report->clipped += quantizer.quantize(buffer.data(), integers.data(), samples);
-            written = sf_writef_int(sink->file, integers.data(), got);
-        } else {
-            if (clips)
-                for (size_t i = 0; i < samples; i++)
-                    if (std::fabs(buffer[i]) > 1.0f) {
-                        buffer[i] = std::copysign(1.0f, buffer[i]);
-                        report->clipped++;
-                    }
-            written = sf_writef_float(sink->file, buffer.data(), got);
-        }
-        report->output.add(buffer.data(), samples);
-        if (written != got) {
-            *error = "cannot write " + sink->path + ": " + sf_strerror(sink->file);
-            return false;
-        }
-        report->frames += got;
-        progress.update(report->frames);
-    }
-    progress.finish();
-
-    // A file that ends before its header says: what is there is rendered,
-    // with a warning, as other audio tools do.
-    const long long promised = lengthKnown ? std::max<long long>(info.frames, declaredFrames(*source)) : 0;
-    const int readError = sf_error(source->file);
-    if (report->frames < promised) {
-        warn(source->path + " ends before its header says: read " + std::to_string(report->frames) + " of " +
-             std::to_string(promised) + " frames (" + seconds(report->frames, info.samplerate) + " of " +
-             seconds(promised, info.samplerate) + ")" +
-             (readError != SF_ERR_NO_ERROR ? std::string("; ") + sf_strerror(source->file) : ""));
-    } else if (readError != SF_ERR_NO_ERROR) {
-        *error = "cannot read " + source->path + ": " + sf_strerror(source->file);
+    if (!streamBlocks(*source, *sink, *rack, writer, setup.block, progress, report, error))
         return false;
-    }
-    if (!sink->close(error))
+    progress.finish();
+    if (!checkTheEnd(*source, lengthKnown, *report, error) || !sink->close(error))
         return false;
     if (report->clipped)
         warn(std::to_string(report->clipped) + " output samples beyond full scale were clipped");

@@ -130,8 +130,7 @@ struct IComponentVtbl {
     // Main thread. Input-to-output routing.
     tresult (*getRoutingInfo)(IComponent* self, RoutingInfo* inInfo, RoutingInfo* outInfo);
     // Main thread, while inactive. Switch one bus on or off.
-    tresult (*activateBus)(IComponent* self, MediaType type, BusDirection dir, int32 index,
-                           TBool state);
+    tresult (*activateBus)(IComponent* self, MediaType type, BusDirection dir, int32 index, TBool state);
     // Main thread. Activate or deactivate the component.
     tresult (*setActive)(IComponent* self, TBool state);
     // Main or background thread, may overlap process. Load the state.

@@ -181,19 +181,26 @@ TEST_P(Lifecycle, OnlyMonoToMonoArrangementIsAccepted)
         tresult r;
     };
     const Case cases[] = {
-        {&mono, 1, &mono, 1, kResultOk},         {&stereo, 1, &mono, 1, kResultFalse},
-        {&mono, 1, &stereo, 1, kResultFalse},    {&mono, 1, nullptr, 0, kResultFalse},
-        {two, 2, &mono, 1, kResultFalse},        {&mono, 1, two, 2, kResultFalse},
-        {nullptr, 0, nullptr, 0, kResultFalse},  {&mono, -1, &mono, 1, kInvalidArgument},
-        {&mono, 1, &mono, -1, kInvalidArgument}, {nullptr, 1, nullptr, 1, kResultFalse},
+        {&mono, 1, &mono, 1, kResultOk},
+        {&stereo, 1, &mono, 1, kResultFalse},
+        {&mono, 1, &stereo, 1, kResultFalse},
+        {&mono, 1, nullptr, 0, kResultFalse},
+        {two, 2, &mono, 1, kResultFalse},
+        {&mono, 1, two, 2, kResultFalse},
+        {nullptr, 0, nullptr, 0, kResultFalse},
+        {&mono, -1, &mono, 1, kInvalidArgument},
+        {&mono, 1, &mono, -1, kInvalidArgument},
+        {nullptr, 1, nullptr, 1, kResultFalse},
         // Equal on both sides is not enough: the filter is one mono channel.
-        {&stereo, 1, &stereo, 1, kResultFalse},  {&surround51, 1, &surround51, 1, kResultFalse},
-        {&empty, 1, &empty, 1, kResultFalse},    {two, 2, two, 2, kResultFalse},
+        {&stereo, 1, &stereo, 1, kResultFalse},
+        {&surround51, 1, &surround51, 1, kResultFalse},
+        {&empty, 1, &empty, 1, kResultFalse},
+        {two, 2, two, 2, kResultFalse},
     };
     for (const Case& k : cases)
         EXPECT_EQ(processor->vtbl->setBusArrangements(processor.get(), k.in, k.nIn, k.out, k.nOut), k.r)
-            << k.nIn << " in (first 0x" << std::hex << (k.in ? *k.in : 0) << "), " << std::dec
-            << k.nOut << " out (first 0x" << std::hex << (k.out ? *k.out : 0) << ")";
+            << k.nIn << " in (first 0x" << std::hex << (k.in ? *k.in : 0) << "), " << std::dec << k.nOut
+            << " out (first 0x" << std::hex << (k.out ? *k.out : 0) << ")";
 }
 
 TEST_P(Lifecycle, BusArrangementIsMonoOnBothBusesOnly)

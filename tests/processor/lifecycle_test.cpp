@@ -272,7 +272,7 @@ TEST_P(FilteringLifecycle, BusSwitchesAfterActivationWaitForTheNextActivation)
 // A TBool read from a register whose bits above the low byte are set: to
 // the module, only the byte counts. Linux's AArch64 convention lets a
 // caller pass such a register; Apple-built arm64 code tests the whole of
-// it, so a host calling it must widen (TBoolArgument). setActive(false) is
+// it, so a host calling it must widen (host/narrow_arguments.h). setActive(false) is
 // passed so, after a bus switch that only a true would take up.
 TEST_P(FilteringLifecycle, SetActiveFalseWithStrayUpperBitsIsFalse)
 {

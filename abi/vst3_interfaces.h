@@ -130,10 +130,9 @@ struct IComponentVtbl {
     // Main thread. Input-to-output routing.
     tresult (*getRoutingInfo)(IComponent* self, RoutingInfo* inInfo, RoutingInfo* outInfo);
     // Main thread, while inactive. Switch one bus on or off.
-    tresult (*activateBus)(IComponent* self, MediaType type, BusDirection dir, int32 index,
-                           TBoolArgument state);
+    tresult (*activateBus)(IComponent* self, MediaType type, BusDirection dir, int32 index, TBool state);
     // Main thread. Activate or deactivate the component.
-    tresult (*setActive)(IComponent* self, TBoolArgument state);
+    tresult (*setActive)(IComponent* self, TBool state);
     // Main or background thread, may overlap process. Load the state.
     tresult (*setState)(IComponent* self, IBStream* state);
     // Main or background thread, may overlap process. Save the state.
@@ -159,7 +158,7 @@ struct IAudioProcessorVtbl {
     // Main thread, while inactive. Sample rate, block size, mode.
     tresult (*setupProcessing)(IAudioProcessor* self, ProcessSetup* setup);
     // Audio or main thread. Processing about to start or stop.
-    tresult (*setProcessing)(IAudioProcessor* self, TBoolArgument state);
+    tresult (*setProcessing)(IAudioProcessor* self, TBool state);
     // Audio thread. One block of audio and parameter changes.
     tresult (*process)(IAudioProcessor* self, ProcessData* data);
     // Main thread. Tail length in samples.
@@ -221,8 +220,8 @@ struct IMidiMapping;
 struct IMidiMappingVtbl {
     VST3_FUNKNOWN_SLOTS(IMidiMapping)
     // Main thread. Parameter bound to a MIDI controller.
-    tresult (*getMidiControllerAssignment)(IMidiMapping* self, int32 busIndex, Int16Argument channel,
-                                           Int16Argument midiControllerNumber, ParamID* id);
+    tresult (*getMidiControllerAssignment)(IMidiMapping* self, int32 busIndex, int16 channel,
+                                           CtrlNumber midiControllerNumber, ParamID* id);
 };
 struct IMidiMapping {
     const IMidiMappingVtbl* vtbl;

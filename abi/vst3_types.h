@@ -37,20 +37,6 @@ typedef int32 UnitID;
 typedef uint64 SpeakerArrangement;
 typedef int16 CtrlNumber;
 
-// A TBool or int16 argument as the caller passes it. Apple's arm64
-// convention has the caller widen an argument narrower than 32 bits and
-// Apple-built code relies on it; Linux's leaves the upper bits undefined.
-// A Linux program that calls Apple-built arm64 code (the test host beside
-// the macOS modules, built for AArch64) defines IIR1_CALLS_APPLE_ARM64 and
-// passes them as the 32-bit values an Apple caller would.
-#if defined(IIR1_CALLS_APPLE_ARM64)
-typedef uint32 TBoolArgument;
-typedef int32 Int16Argument;
-#else
-typedef TBool TBoolArgument;
-typedef int16 Int16Argument;
-#endif
-
 // Result codes: plain values on Linux and macOS, COM values on Windows.
 // kResultOk and kResultFalse are the same everywhere.
 enum : tresult {

@@ -15,66 +15,66 @@ namespace float_modes {
 
 #if defined(__x86_64__)
 
-using word = uint32_t;
+using Word = uint32_t;
 
-inline word read() { return _mm_getcsr(); }
-inline void write(word w) { _mm_setcsr(w); }
+inline Word read() { return _mm_getcsr(); }
+inline void write(Word w) { _mm_setcsr(w); }
 
 // Flush-to-zero (bit 15) for results, denormals-are-zero (bit 6) for inputs.
-inline constexpr word flushResults = 0x8000;
-inline constexpr word flushInputs = 0x40;
-inline constexpr word roundingMask = 0x6000;
-inline constexpr word roundDown = 0x2000;
-inline constexpr word roundUp = 0x4000;
-inline constexpr word roundTowardZero = 0x6000;
+inline constexpr Word flushResults = 0x8000;
+inline constexpr Word flushInputs = 0x40;
+inline constexpr Word roundingMask = 0x6000;
+inline constexpr Word roundDown = 0x2000;
+inline constexpr Word roundUp = 0x4000;
+inline constexpr Word roundTowardZero = 0x6000;
 
 // The exception flags, the first six bits of the same register.
-using flagWord = uint32_t;
-inline constexpr flagWord inexactFlag = 0x20;
-inline constexpr flagWord allFlags = 0x3F;
-inline flagWord readFlags() { return _mm_getcsr() & allFlags; }
+using FlagWord = uint32_t;
+inline constexpr FlagWord inexactFlag = 0x20;
+inline constexpr FlagWord allFlags = 0x3F;
+inline FlagWord readFlags() { return _mm_getcsr() & allFlags; }
 inline void clearFlags() { _mm_setcsr(_mm_getcsr() & ~allFlags); }
 
 // After a block: only the mode bits go back, so that the exception flags
 // the block raised stay for the caller to see.
-inline void restore(word caller, word modes) { _mm_setcsr((_mm_getcsr() & ~modes) | (caller & modes)); }
+inline void restore(Word caller, Word modes) { _mm_setcsr((_mm_getcsr() & ~modes) | (caller & modes)); }
 
 #elif defined(__aarch64__)
 
-using word = uint64_t;
+using Word = uint64_t;
 
-inline word read()
+inline Word read()
 {
-    word w;
+    Word w;
     asm volatile("mrs %0, fpcr" : "=r"(w));
     return w;
 }
 // The memory clobber keeps loads and stores of samples on their side of
 // the switch.
-inline void write(word w) { asm volatile("msr fpcr, %0" : : "r"(w) : "memory"); }
+inline void write(Word w) { asm volatile("msr fpcr, %0" : : "r"(w) : "memory"); }
 
 // FZ (bit 24) flushes subnormal inputs and results alike: one bit for both.
-inline constexpr word flushResults = word{1} << 24;
-inline constexpr word flushInputs = word{1} << 24;
+inline constexpr Word flushResults = Word{1} << 24;
+inline constexpr Word flushInputs = Word{1} << 24;
 // RMode, bits 22-23; up and down the other way round from MXCSR's.
-inline constexpr word roundingMask = word{3} << 22;
-inline constexpr word roundUp = word{1} << 22;
-inline constexpr word roundDown = word{2} << 22;
-inline constexpr word roundTowardZero = word{3} << 22;
+inline constexpr Word roundingMask = Word{3} << 22;
+inline constexpr Word roundUp = Word{1} << 22;
+inline constexpr Word roundDown = Word{2} << 22;
+inline constexpr Word roundTowardZero = Word{3} << 22;
 
 // The exception flags, in FPSR.
-using flagWord = uint64_t;
-inline constexpr flagWord inexactFlag = 0x10;
-inline constexpr flagWord allFlags = 0x9F;
-inline flagWord readFlags()
+using FlagWord = uint64_t;
+inline constexpr FlagWord inexactFlag = 0x10;
+inline constexpr FlagWord allFlags = 0x9F;
+inline FlagWord readFlags()
 {
-    flagWord f;
+    FlagWord f;
     asm volatile("mrs %0, fpsr" : "=r"(f));
     return f & allFlags;
 }
 inline void clearFlags()
 {
-    flagWord f;
+    FlagWord f;
     asm volatile("mrs %0, fpsr" : "=r"(f));
     f &= ~allFlags;
     asm volatile("msr fpsr, %0" : : "r"(f) : "memory");
@@ -82,12 +82,12 @@ inline void clearFlags()
 
 // After a block: FPCR holds no flags, so the caller's word comes back
 // whole, rounding mode and every other bit.
-inline void restore(word caller, word) { write(caller); }
+inline void restore(Word caller, Word) { write(caller); }
 
 #else
 #error "float_modes.h knows the control registers of x86-64 and AArch64 only"
 #endif
 
-inline constexpr word flushModes = flushResults | flushInputs;
+inline constexpr Word flushModes = flushResults | flushInputs;
 
 }  // namespace float_modes

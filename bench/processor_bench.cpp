@@ -188,7 +188,7 @@ void processBlocks(benchmark::State& state, const std::string& path, Changes c, 
         saver = std::make_unique<Saver>(p.component.get(), cpus);
     const uint64_t savesBefore = saver ? saver->saves() : 0;
 
-    const float_modes::word callerModes = float_modes::read();
+    const float_modes::Word callerModes = float_modes::read();
     float_modes::write(hostFlushes ? callerModes | flushModes : callerModes & ~flushModes);
     for (auto _ : state) {
         processor->vtbl->process(processor, a);

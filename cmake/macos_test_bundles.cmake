@@ -3,7 +3,7 @@
 # cross-built modules (IIR1_MACOS_TEST_BUNDLES, set by that build): the
 # test host's Mach-O loader runs them there.
 
-# The golden-output program, exporting main: testhost/macho_run runs it
+# The golden-output program, exporting main: host/macho_run runs it
 # and its output must be the committed one.
 add_library(golden_bundle MODULE ${PROJECT_SOURCE_DIR}/tools/golden/golden.cpp)
 target_link_libraries(golden_bundle PRIVATE engine)

@@ -95,7 +95,7 @@ function(iir1_add_native_module_set)
     list(APPEND bundles $<TARGET_PROPERTY:${name},IIR1_BUNDLE_DIR>)
     list(APPEND targets ${name})
   endforeach()
-  iir1_add_module_set(native PLATFORM ${platform} HOST testhost
+  iir1_add_module_set(native PLATFORM ${platform} HOST host
     MODULES ${files} BUNDLES ${bundles} DEPENDS ${targets})
 endfunction()
 

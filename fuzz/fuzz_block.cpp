@@ -42,7 +42,7 @@ struct Block {
     testhost::ParameterChanges changes;
     bool nullChanges = false;
     bool tame = false;  // samples in [-1, 1], whose sums show a state that differs
-    float_modes::word callerModes = 0;
+    float_modes::Word callerModes = 0;
 };
 
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
@@ -190,7 +190,7 @@ std::vector<std::vector<float>> processOn(IAudioProcessor* p, Block& b)
     data.inputs = b.nullBusArray[0] ? nullptr : b.buses[0];
     data.outputs = b.nullBusArray[1] ? nullptr : b.buses[1];
     data.inputParameterChanges = b.nullChanges ? nullptr : b.changes.changes();
-    const float_modes::word modes = float_modes::flushModes;
+    const float_modes::Word modes = float_modes::flushModes;
     float_modes::write(b.callerModes);
     FUZZ_CHECK(p->vtbl->process(p, &data) == kResultOk);
     FUZZ_CHECK((float_modes::read() & modes) == (b.callerModes & modes));

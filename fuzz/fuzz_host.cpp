@@ -144,7 +144,15 @@ struct StreamSlots {
         *pos = h->tellAnswer;
         return kResultOk;
     }
-    static constexpr IBStreamVtbl vtbl = {query, addRef, release, read, write, seek, tell};
+    static constexpr IBStreamVtbl vtbl = {
+        .queryInterface = query,
+        .addRef = addRef,
+        .release = release,
+        .read = read,
+        .write = write,
+        .seek = seek,
+        .tell = tell,
+    };
 };
 
 HostileStream::HostileStream(FuzzedDataProvider& in, std::vector<uint8_t> contents)

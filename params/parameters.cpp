@@ -38,7 +38,7 @@ static constexpr bool asciiFits(const char* text)
 // plain value.
 static constexpr ParameterInfo parameterInfoOf(int number)
 {
-    const parameterListRow& row = parameterList[number];
+    const ParameterListRow& row = parameterList[number];
     const parameterInDataEntry& entry = parameterInData[number];
     ParameterInfo info{};
     info.id = row.id;
@@ -54,7 +54,7 @@ static constexpr ParameterInfo parameterInfoOf(int number)
 
 static constexpr bool listTextsFit()
 {
-    for (const parameterListRow& row : parameterList) {
+    for (const ParameterListRow& row : parameterList) {
         if (!asciiFits(row.title) || !asciiFits(row.shortTitle) || !asciiFits(row.units))
             return false;
     }
@@ -63,7 +63,7 @@ static constexpr bool listTextsFit()
 static_assert(listTextsFit(), "the list's texts are ASCII and fit a String128");
 static_assert(parameterAutomatable == kCanAutomate);
 
-constexpr parameterTable<ParameterInfo> parameterInfoRows = parameterTableOf<ParameterInfo>(parameterInfoOf);
+constexpr ParameterTable<ParameterInfo> parameterInfoRows = parameterTableOf<ParameterInfo>(parameterInfoOf);
 
 // The derived constants are, bit for bit, the doubles the plug-in has
 // always reported and used.
@@ -71,14 +71,15 @@ static constexpr bool sameBits(double a, double b)
 {
     return __builtin_bit_cast(uint64_t, a) == __builtin_bit_cast(uint64_t, b);
 }
-static_assert(sameBits(parameterInData[0].logRatio, 6.907755278982137));
-static_assert(sameBits(parameterInData[1].logRatio, 0.0) && sameBits(parameterInData[2].logRatio, 0.0));
-static_assert(sameBits(parameterInData[0].defaultPlain, 1000.0));
-static_assert(sameBits(parameterInData[1].defaultPlain, 1.0));
-static_assert(sameBits(parameterInData[2].defaultPlain, 0.0));
-static_assert(sameBits(parameterInfoRows.row[0].defaultNormalizedValue, 0.5663233347786729));
-static_assert(sameBits(parameterInfoRows.row[1].defaultNormalizedValue, 1.0));
-static_assert(sameBits(parameterInfoRows.row[2].defaultNormalizedValue, 0.5));
+static_assert(sameBits(parameterInData[parameterCutoff].logRatio, 6.907755278982137));
+static_assert(sameBits(parameterInData[parameterInputCoeff].logRatio, 0.0));
+static_assert(sameBits(parameterInData[parameterLowpassCoeff].logRatio, 0.0));
+static_assert(sameBits(parameterInData[parameterCutoff].defaultPlain, 1000.0));
+static_assert(sameBits(parameterInData[parameterInputCoeff].defaultPlain, 1.0));
+static_assert(sameBits(parameterInData[parameterLowpassCoeff].defaultPlain, 0.0));
+static_assert(sameBits(parameterInfoRows.row[parameterCutoff].defaultNormalizedValue, 0.5663233347786729));
+static_assert(sameBits(parameterInfoRows.row[parameterInputCoeff].defaultNormalizedValue, 1.0));
+static_assert(sameBits(parameterInfoRows.row[parameterLowpassCoeff].defaultNormalizedValue, 0.5));
 
 int parameterIndexForId(ParamID id)
 {

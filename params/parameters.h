@@ -31,8 +31,8 @@ enum : uint32_t {
 // never computed at run time.
 constexpr parameterInDataEntry parameterEntryOf(int number)
 {
-    const parameterListRow& row = parameterList[number];
-    const bool exponential = row.mapping == parameterMapping::exponential;
+    const ParameterListRow& row = parameterList[number];
+    const bool exponential = row.mapping == ParameterMapping::exponential;
     return {row.minimum, row.maximum, (double)plugin_param_default(number),
             exponential ? parameterFlagExponential : 0u,
             exponential ? compileTimeLog(row.maximum / row.minimum) : 0.0};
@@ -41,19 +41,19 @@ constexpr parameterInDataEntry parameterEntryOf(int number)
 // A table with one row per parameter, each made from its number by
 // rowOf at compile time: what a list-sized table cannot miss a row of.
 template <class Row>
-struct parameterTable {
+struct ParameterTable {
     Row row[parameterCount];
 };
 template <class Row, class RowOf>
-constexpr parameterTable<Row> parameterTableOf(RowOf rowOf)
+constexpr ParameterTable<Row> parameterTableOf(RowOf rowOf)
 {
-    parameterTable<Row> table{};
+    ParameterTable<Row> table{};
     for (int i = 0; i < parameterCount; ++i)
         table.row[i] = rowOf(i);
     return table;
 }
 
-inline constexpr parameterTable<parameterInDataEntry> parameterInDataRows =
+inline constexpr ParameterTable<parameterInDataEntry> parameterInDataRows =
     parameterTableOf<parameterInDataEntry>(parameterEntryOf);
 
 // By parameter number; every per-parameter value array of the processor,
@@ -61,7 +61,7 @@ inline constexpr parameterTable<parameterInDataEntry> parameterInDataRows =
 inline constexpr const parameterInDataEntry (&parameterInData)[parameterCount] = parameterInDataRows.row;
 
 // What getParameterInfo reports, in the same order; made in parameters.cpp.
-extern const parameterTable<ParameterInfo> parameterInfoRows;
+extern const ParameterTable<ParameterInfo> parameterInfoRows;
 inline constexpr const ParameterInfo (&parameterInfo)[parameterCount] = parameterInfoRows.row;
 
 // The parameter number of an id, or -1 when it names no parameter.

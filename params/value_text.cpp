@@ -6,15 +6,26 @@
 #include "parameters.h"
 
 // The one text format there is; a row that asks for another has no code.
-static constexpr bool everyRowTwoDecimals()
+// Checked per row, so that the compiler's note names the row that fails
+// (rowHasTextCode<parameterCutoff>, for instance).
+template <ParameterNumber row>
+struct rowHasTextCode {
+    static_assert(parameterList[row].textFormat == ParameterTextFormat::twoDecimals,
+                  "the row of parameterList named above (rowHasTextCode<its enumerator>) asks for a text "
+                  "format that value_text.cpp has no code for. To add one: its writer and parser in "
+                  "value_text.cpp beside twoDecimals', chosen by the row's textFormat in "
+                  "parameterStringByValue and parameterValueByString, and this check widened to take it");
+    static constexpr bool value = true;
+};
+template <int row = 0>
+static constexpr bool everyRowHasTextCode()
 {
-    for (const parameterListRow& row : parameterList) {
-        if (row.textFormat != parameterTextFormat::twoDecimals)
-            return false;
-    }
-    return true;
+    if constexpr (row == parameterCount)
+        return true;
+    else
+        return rowHasTextCode<(ParameterNumber)row>::value && everyRowHasTextCode<row + 1>();
 }
-static_assert(everyRowTwoDecimals());
+static_assert(everyRowHasTextCode());
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "controller.h"
 #include "parameters.h"
 #include "state_format.h"
+#include "value_text.h"
 
 tresult controllerInitialize(IEditController* editController, FUnknown* context)
 {
@@ -31,7 +32,7 @@ tresult controllerSetComponentState(IEditController* editController, IBStream* s
     controller* self = controllerFromEditController(editController);
     // All values are tested before any is stored.
     float values[parameterCount];
-    if (!stream || !stateReadValues(stream, true, values))
+    if (!stream || stateReadValues(stream, true, values) != StateReadResult::read)
         return kResultFalse;
     for (int i = 0; i < parameterCount; i++)
         self->parameters[i] = parameterClamp(&parameterInData[i], (double)values[i]);
@@ -54,35 +55,35 @@ tresult controllerGetParameterInfo(IEditController*, int32 paramIndex, Parameter
 // Unknown ids have no error result here; they give 0.
 ParamValue controllerNormalizedParamToPlain(IEditController*, ParamID id, ParamValue valueNormalized)
 {
-    uint64_t d;
-    const parameterInDataEntry* entry = parameterEntryForId(id, &d);
+    uint64_t number;
+    const parameterInDataEntry* entry = parameterEntryForId(id, &number);
     return entry ? parameterToPlain(entry, valueNormalized) : 0.0;
 }
 
 ParamValue controllerPlainParamToNormalized(IEditController*, ParamID id, ParamValue plainValue)
 {
-    uint64_t d;
-    const parameterInDataEntry* entry = parameterEntryForId(id, &d);
+    uint64_t number;
+    const parameterInDataEntry* entry = parameterEntryForId(id, &number);
     return entry ? parameterToNormalized(entry, plainValue) : 0.0;
 }
 
 ParamValue controllerGetParamNormalized(IEditController* editController, ParamID id)
 {
     controller* self = controllerFromEditController(editController);
-    uint64_t d;
-    const parameterInDataEntry* entry = parameterEntryForId(id, &d);
-    return entry ? parameterToNormalized(entry, self->parameters[d]) : 0.0;
+    uint64_t number;
+    const parameterInDataEntry* entry = parameterEntryForId(id, &number);
+    return entry ? parameterToNormalized(entry, self->parameters[number]) : 0.0;
 }
 
 tresult controllerSetParamNormalized(IEditController* editController, ParamID id, ParamValue value)
 {
     controller* self = controllerFromEditController(editController);
-    uint64_t d;
-    const parameterInDataEntry* entry = parameterEntryForId(id, &d);
+    uint64_t number;
+    const parameterInDataEntry* entry = parameterEntryForId(id, &number);
     // A NaN would reach the host again through getParamNormalized.
     if (!entry || value != value)
         return kResultFalse;
-    self->parameters[d] = parameterConstrain(entry, parameterToPlain(entry, value));
+    self->parameters[number] = parameterConstrain(entry, parameterToPlain(entry, value));
     return kResultOk;
 }
 
@@ -97,6 +98,23 @@ tresult controllerSetComponentHandler(IEditController* editController, IComponen
     if (handler)
         handler->vtbl->addRef(handler);
     return kResultOk;
+}
+
+// The text slots: the parameter text cores (value_text.h), wired in.
+tresult controllerGetParamStringByValue(IEditController*, ParamID id, ParamValue valueNormalized,
+                                        TChar* string)
+{
+    if (!string)
+        return kResultFalse;
+    return parameterStringByValue(id, valueNormalized, string);
+}
+
+tresult controllerGetParamValueByString(IEditController*, ParamID id, TChar* string,
+                                        ParamValue* valueNormalized)
+{
+    if (!string || !valueNormalized)
+        return kResultFalse;
+    return parameterValueByString(id, string, valueNormalized);
 }
 
 void* controllerCreateView(IEditController*, FIDString) { return nullptr; }

@@ -32,7 +32,7 @@ static_assert(sizeof(PRODUCT_VERSION_W) <= sizeof(dataProductVersionW));
 static_assert(sizeof(PRODUCT_VERSION) <= sizeof(PClassInfo2{}.version));
 
 // Class descriptions, by class index.
-struct classText {
+struct ClassText {
     const Uid* cid;
     const char* category;
     const char* name;
@@ -41,14 +41,14 @@ struct classText {
     const char16* nameW;
 };
 
-static const classText dataClasses[2] = {
+static const ClassText dataClasses[2] = {
     {&dataPluginCID, CATEGORY_PROCESSOR, EDITION_PRODUCT_NAME, kDistributable, SUBCATEGORIES_PROCESSOR,
      dataProductNameW},
     {&dataControllerCID, CATEGORY_CONTROLLER, EDITION_CONTROLLER_NAME, 0, "", dataVST3ControllerNameW},
 };
 
 // Null for an index other than 0 or 1.
-static const classText* classAt(int32 index)
+static const ClassText* classAt(int32 index)
 {
     return (index == 0 || index == 1) ? &dataClasses[index] : nullptr;
 }
@@ -56,7 +56,7 @@ static const classText* classAt(int32 index)
 // Copies text with its terminator; the bytes after it are left alone.
 static void putText(char8* field, const char* text) { memcpy(field, text, strlen(text) + 1); }
 
-static void putCommon(const classText* c, TUID cid, int32* cardinality, char8* category)
+static void putCommon(const ClassText* c, TUID cid, int32* cardinality, char8* category)
 {
     memcpy(cid, c->cid->bytes, sizeof(TUID));
     *cardinality = kManyInstances;
@@ -91,7 +91,7 @@ static int32 factoryCountClasses(IPluginFactory3*) { return 2; }
 
 static tresult factoryGetClassInfo(IPluginFactory3*, int32 index, PClassInfo* info)
 {
-    const classText* c = classAt(index);
+    const ClassText* c = classAt(index);
     if (!c)
         return kInvalidArgument;
     putCommon(c, info->cid, &info->cardinality, info->category);
@@ -101,7 +101,7 @@ static tresult factoryGetClassInfo(IPluginFactory3*, int32 index, PClassInfo* in
 
 static tresult factoryGetClassInfo2(IPluginFactory3*, int32 index, PClassInfo2* info)
 {
-    const classText* c = classAt(index);
+    const ClassText* c = classAt(index);
     if (!c)
         return kInvalidArgument;
     putCommon(c, info->cid, &info->cardinality, info->category);
@@ -116,7 +116,7 @@ static tresult factoryGetClassInfo2(IPluginFactory3*, int32 index, PClassInfo2* 
 
 static tresult factoryGetClassInfoUnicode(IPluginFactory3*, int32 index, PClassInfoW* info)
 {
-    const classText* c = classAt(index);
+    const ClassText* c = classAt(index);
     if (!c)
         return kInvalidArgument;
     putCommon(c, info->cid, &info->cardinality, info->category);
@@ -177,12 +177,19 @@ static tresult factoryCreateInstance(IPluginFactory3*, FIDString cid, FIDString 
 static tresult factorySetHostContext(IPluginFactory3*, FUnknown*) { return kNotImplemented; }
 
 const IPluginFactory3Vtbl factoryVtbl = {
-    factoryQueryInterface,      factoryAddRef,         factoryRelease,        factoryGetFactoryInfo,
-    factoryCountClasses,        factoryGetClassInfo,   factoryCreateInstance, factoryGetClassInfo2,
-    factoryGetClassInfoUnicode, factorySetHostContext,
+    .queryInterface = factoryQueryInterface,
+    .addRef = factoryAddRef,
+    .release = factoryRelease,
+    .getFactoryInfo = factoryGetFactoryInfo,
+    .countClasses = factoryCountClasses,
+    .getClassInfo = factoryGetClassInfo,
+    .createInstance = factoryCreateInstance,
+    .getClassInfo2 = factoryGetClassInfo2,
+    .getClassInfoUnicode = factoryGetClassInfoUnicode,
+    .setHostContext = factorySetHostContext,
 };
 
-IPluginFactory3 factory = {&factoryVtbl};
+IPluginFactory3 factory = {.vtbl = &factoryVtbl};
 
 // Same pointer every time, no reference added, valid before any entry.
 MODULE_EXPORT IPluginFactory3* GetPluginFactory() { return &factory; }

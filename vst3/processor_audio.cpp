@@ -120,8 +120,8 @@ tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
     // denormals-are-zero, AArch64's one FZ bit). The register is written
     // only when a bit is missing: a host that runs with them set pays no
     // write at all.
-    const float_modes::word callerModes = float_modes::read();
-    const float_modes::word blockModes = callerModes | float_modes::flushModes;
+    const float_modes::Word callerModes = float_modes::read();
+    const float_modes::Word blockModes = callerModes | float_modes::flushModes;
     if (blockModes != callerModes)
         float_modes::write(blockModes);
 

@@ -55,13 +55,13 @@ static bool takeLock(pluginInstance* self, bool* replaced)
 }
 
 // The copies and the engine share the parameter numbers of the list.
-struct pendingValue {
+struct PendingValue {
     uint64_t number;
     float value;
 };
 
 // The queue's point for this side of the block, if it changes a value.
-static bool pointToApply(const pluginInstance* self, IParamValueQueue* queue, bool before, pendingValue* out)
+static bool pointToApply(const pluginInstance* self, IParamValueQueue* queue, bool before, PendingValue* out)
 {
     int32 points = queue->vtbl->getPointCount(queue);
     if (points <= 0)
@@ -77,34 +77,41 @@ static bool pointToApply(const pluginInstance* self, IParamValueQueue* queue, bo
     if (normalized != normalized)
         return false;
 
-    uint64_t d;
-    const parameterInDataEntry* entry = parameterEntryForId(queue->vtbl->getParameterId(queue), &d);
+    uint64_t number;
+    const parameterInDataEntry* entry = parameterEntryForId(queue->vtbl->getParameterId(queue), &number);
     if (!entry)
         return false;
 
     double plain = parameterConstrain(entry, parameterToPlain(entry, normalized));
-    if (plain != plain || plain == (double)self->parameterValues[d])
+    if (plain != plain || plain == (double)self->parameterValues[number])
         return false;
-    *out = {d, (float)plain};
+    *out = {number, (float)plain};
     return true;
 }
 
-// The walk of the queues, count of them, after the lock was tried (tried)
-// or not yet; releases the lock if this call came to own it. Out of line,
+// Where this call stands with the lock: tried yet, owned, and whether
+// taking it replaced parameterValues with a loaded state's.
+struct LockProgress {
+    bool tried;
+    bool owned;
+    bool replaced;
+};
+
+// The walk of the queues, count of them, from where the call stands with
+// the lock; releases the lock if this call came to own it. Out of line,
 // so that the common call below saves no registers it does not need.
 __attribute__((noinline)) static void applyQueues(pluginInstance* self, IParameterChanges* changes,
-                                                  int32 count, bool before, bool tried, bool owned,
-                                                  bool replaced)
+                                                  int32 count, bool before, LockProgress lock)
 {
     for (int32 q = 0; q < count; q++) {
         IParamValueQueue* queue = changes->vtbl->getParameterData(changes, q);
-        pendingValue v;
+        PendingValue v;
         if (!queue || !pointToApply(self, queue, before, &v))
             continue;
-        if (!tried) {
-            tried = true;
-            owned = takeLock(self, &replaced);
-            if (replaced) {
+        if (!lock.tried) {
+            lock.tried = true;
+            lock.owned = takeLock(self, &lock.replaced);
+            if (lock.replaced) {
                 // The queues before this one are measured against the
                 // loaded values now: walk them again.
                 q = -1;
@@ -112,13 +119,13 @@ __attribute__((noinline)) static void applyQueues(pluginInstance* self, IParamet
             }
         }
         self->parameterValues[v.number] = v.value;
-        if (owned) {
+        if (lock.owned) {
             self->stateValues[v.number] = v.value;
             plugin_set_parameter(&self->plugin, v.number, v.value);
         }
     }
 
-    if (owned)
+    if (lock.owned)
         syncLockRelease(&self->syncLock);
 }
 
@@ -126,10 +133,10 @@ __attribute__((noinline)) static void applyQueues(pluginInstance* self, IParamet
 __attribute__((noinline)) static void reconcileAndApply(pluginInstance* self, IParameterChanges* changes,
                                                         bool before)
 {
-    bool replaced = false;
-    const bool owned = takeLock(self, &replaced);
+    LockProgress lock = {.tried = true, .owned = false, .replaced = false};
+    lock.owned = takeLock(self, &lock.replaced);
     const int32 count = changes ? changes->vtbl->getParameterCount(changes) : 0;
-    applyQueues(self, changes, count, before, true, owned, replaced);
+    applyQueues(self, changes, count, before, lock);
 }
 
 void processParams(pluginInstance* self, const ProcessData* data, bool before)
@@ -143,5 +150,5 @@ void processParams(pluginInstance* self, const ProcessData* data, bool before)
     // which is the common block, kept short.
     const int32 count = changes ? changes->vtbl->getParameterCount(changes) : 0;
     if (count > 0)
-        applyQueues(self, changes, count, before, false, false, false);
+        applyQueues(self, changes, count, before, {.tried = false, .owned = false, .replaced = false});
 }

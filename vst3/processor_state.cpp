@@ -14,7 +14,7 @@ tresult pluginSetState(IComponent* component, IBStream* stream)
     pluginInstance* self = pluginFromComponent(component);
     // A refused state never takes the lock.
     float values[parameterCount];
-    if (!stream || !stateReadValues(stream, false, values))
+    if (!stream || stateReadValues(stream, false, values) != StateReadResult::read)
         return kResultFalse;
 
     syncLockAcquire(&self->syncLock);

@@ -28,14 +28,17 @@ void stateEncode(const float values[parameterCount], uint8* bytes)
     }
 }
 
-bool stateReadValues(IBStream* stream, bool acceptLonger, float values[parameterCount])
+StateReadResult stateReadValues(IBStream* stream, bool acceptLonger, float values[parameterCount])
 {
     uint8* bytes = nullptr;
     int64 length = 0;
     if (!stateRead(stream, &bytes, &length))
-        return false;
-    const bool sized = acceptLonger ? length >= stateSize : length == stateSize;
-    const bool accepted = sized && stateDecode(bytes, values);
+        return StateReadResult::badStream;
+    StateReadResult result = StateReadResult::read;
+    if (acceptLonger ? length < stateSize : length != stateSize)
+        result = StateReadResult::wrongSize;
+    else if (!stateDecode(bytes, values))
+        result = StateReadResult::notANumber;
     free(bytes);
-    return accepted;
+    return result;
 }

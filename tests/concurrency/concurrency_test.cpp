@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "narrow_arguments.h"
 #include "processor_fixture.h"
 
 using namespace proctest;
@@ -125,8 +126,8 @@ void expectCopiesAgreeAfterOneMoreBlock(IComponent* component, IAudioProcessor* 
     const pluginInstance* r = recordOf(component);
     EXPECT_EQ(Values::of(r->parameterValues), saved);
 
-    ASSERT_EQ(component->vtbl->setActive(component, 0), kResultOk);
-    ASSERT_EQ(component->vtbl->setActive(component, 1), kResultOk);
+    ASSERT_EQ(testhost::setActive(component, 0), kResultOk);
+    ASSERT_EQ(testhost::setActive(component, 1), kResultOk);
     Reference ref(48000.0f, saved);
     const auto x = noise(blockSize, 22);
     ASSERT_EQ(testhost::processBlock(processor, x.data(), out.data(), blockSize), kResultOk);

@@ -15,6 +15,7 @@
 #include "memory_stream.h"
 #include "module.h"
 #include "module_paths.h"
+#include "narrow_arguments.h"
 #include "state_values.h"
 #include "test_constants.h"
 #include "text.h"
@@ -127,8 +128,8 @@ TEST_P(Controller, RefusedComponentStatesChangeNothing)
     const auto good = stateBytes(900.0f, 0.0f, 0.0f);
     std::vector<Case> cases = {
         {"empty", {}, none},
-        {"8 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 8), none},
-        {"11 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 11), none},
+        {"one value short", std::vector<uint8_t>(good.begin(), good.end() - 4), none},
+        {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), none},
         {"seek fails", good, [](MemoryStream& s) { s.faults.failSeek = true; }},
         {"tell fails", good, [](MemoryStream& s) { s.faults.failTell = true; }},
         {"read fails", good, [](MemoryStream& s) { s.faults.failRead = true; }},
@@ -353,8 +354,14 @@ struct LoggedHandler {
     static tresult restart(IComponentHandler*, int32) { return kResultOk; }
 };
 const IComponentHandlerVtbl loggedHandlerVtbl = {
-    LoggedHandler::query,   LoggedHandler::addRef, LoggedHandler::release, LoggedHandler::edit,
-    LoggedHandler::perform, LoggedHandler::edit,   LoggedHandler::restart};
+    .queryInterface = LoggedHandler::query,
+    .addRef = LoggedHandler::addRef,
+    .release = LoggedHandler::release,
+    .beginEdit = LoggedHandler::edit,
+    .performEdit = LoggedHandler::perform,
+    .endEdit = LoggedHandler::edit,
+    .restartComponent = LoggedHandler::restart,
+};
 
 // Switching handlers gives the old one back before taking the new one.
 TEST_P(Controller, SwitchingHandlersReleasesTheOldBeforeTakingTheNew)
@@ -397,7 +404,7 @@ TEST_P(Controller, NoViewNoMidiNoStateOfItsOwn)
         for (int16 channel : {0, 15})
             for (CtrlNumber cc : {0, 7, 127}) {
                 ParamID id = 0xDEADBEEF;
-                EXPECT_EQ(midi->vtbl->getMidiControllerAssignment(midi.get(), bus, channel, cc, &id),
+                EXPECT_EQ(testhost::getMidiControllerAssignment(midi.get(), bus, channel, cc, &id),
                           kInvalidArgument);
                 EXPECT_EQ(id, 0xDEADBEEFu);
             }

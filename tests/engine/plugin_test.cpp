@@ -198,7 +198,7 @@ TEST(PluginReset, StateIsAZeroWhoseSignFollowsItsFactors)
 // must give the same coefficients.
 TEST(PluginReset, FlushToZeroModesChangeNoCoefficient)
 {
-    const float_modes::word saved = float_modes::read();
+    const float_modes::Word saved = float_modes::read();
     sweep([saved](float rate, float cutoff) {
         for (const Pair& q : pairs) {
             float_modes::write(saved & ~float_modes::flushModes);

@@ -52,13 +52,13 @@ constexpr uint32_t windowHalf = 65536;
 
 using float_modes::flushModes;
 using float_modes::roundingMask;
-constexpr float_modes::word directedModes[] = {float_modes::roundDown, float_modes::roundUp,
+constexpr float_modes::Word directedModes[] = {float_modes::roundDown, float_modes::roundUp,
                                                float_modes::roundTowardZero};
 
 // Sets the float control word for its lifetime.
 class ModeScope {
 public:
-    explicit ModeScope(float_modes::word modes)
+    explicit ModeScope(float_modes::Word modes)
         : saved_(float_modes::read())
     {
         float_modes::write((saved_ & ~(flushModes | roundingMask)) | modes);
@@ -66,7 +66,7 @@ public:
     ~ModeScope() { float_modes::write(saved_); }
 
 private:
-    float_modes::word saved_;
+    float_modes::Word saved_;
 };
 
 // v itself, kept by the compiler in order with the mode switches around it:
@@ -74,7 +74,7 @@ private:
 // set between, and is not folded at compile time in the default mode.
 inline void pin(float& v) { float_ops::hideVolatile(v); }
 
-constexpr float_modes::word bothFlushModes[] = {0, flushModes};
+constexpr float_modes::Word bothFlushModes[] = {0, flushModes};
 
 struct Mismatch {
     const char* what;
@@ -144,7 +144,7 @@ std::string hexFloat(float x)
     return s.str();
 }
 
-::testing::AssertionResult noMismatch(bool same, const Mismatch& m, float_modes::word modes)
+::testing::AssertionResult noMismatch(bool same, const Mismatch& m, float_modes::Word modes)
 {
     if (same)
         return ::testing::AssertionSuccess();
@@ -239,7 +239,7 @@ TEST(SameFloats, TurnFunctionsOverDenseSweepOfZeroToOne)
 
 TEST(SameFloats, TurnFunctionsAtEveryBoundaryInBothFlushModes)
 {
-    for (float_modes::word modes : bothFlushModes) {
+    for (float_modes::Word modes : bothFlushModes) {
         Mismatch m{};
         bool same;
         {
@@ -255,7 +255,7 @@ TEST(SameFloats, OtherApproximationsOverAllBitPatterns)
     // The tangent's whole domain in the update, [0, pi/2), densely; every
     // other function over all patterns, sparsely, and at the boundaries.
     const uint32_t halfPi = bitsOf(1.5707964f);
-    for (float_modes::word modes : bothFlushModes) {
+    for (float_modes::Word modes : bothFlushModes) {
         const uint32_t sparser = modes ? 5 : 1;
         Mismatch m{};
         bool same;
@@ -342,7 +342,7 @@ public:
     // One update through the engine's setters, compared with the reference
     // computed from nothing in the same modes; in a directed rounding mode,
     // with the engine's update of a fresh record.
-    ::testing::AssertionResult check(float fs, float fc, Coeffs q, float_modes::word modes)
+    ::testing::AssertionResult check(float fs, float fc, Coeffs q, float_modes::Word modes)
     {
         set(&p_, fs, fc, q);
         reference::coefficients want;
@@ -412,7 +412,7 @@ TEST(SameFloats, UpdatesWithTheRateKept)
 {
     for (uint8_t fill : {0x00, 0xA5}) {
         Updates u(fill);
-        const float_modes::word modes[] = {0, flushModes, flushModes};
+        const float_modes::Word modes[] = {0, flushModes, flushModes};
         long step = 0;
         for (float fs : rates())
             for (float fc : cutoffs(fs, perDecade)) {
@@ -430,10 +430,10 @@ TEST(SameFloats, UpdatesWithTheRateKept)
 TEST(SameFloats, UpdatesWithTheRateChangingAndEveryRoundingMode)
 {
     const std::vector<float> rs = rates();
-    std::vector<float_modes::word> all;
-    for (float_modes::word f : bothFlushModes) {
+    std::vector<float_modes::Word> all;
+    for (float_modes::Word f : bothFlushModes) {
         all.push_back(f);
-        for (float_modes::word r : directedModes)
+        for (float_modes::Word r : directedModes)
             all.push_back(r | f);
     }
     for (bool roundings : {false, true}) {
@@ -443,11 +443,11 @@ TEST(SameFloats, UpdatesWithTheRateChangingAndEveryRoundingMode)
             for (size_t i = 0; i < rs.size(); ++i, ++step) {
                 // Each rate twice, a neighbour between: the rate goes back and forth.
                 const float fs = rs[(i / 2) + (i % 2) * (rs.size() / 2)];
-                const float_modes::word m =
-                    roundings ? all[step % all.size()] : (step % 2 ? flushModes : float_modes::word{0});
+                const float_modes::Word m =
+                    roundings ? all[step % all.size()] : (step % 2 ? flushModes : float_modes::Word{0});
                 ASSERT_TRUE(u.check(fs, fc, coeffPairs[step % 8], m));
                 ASSERT_TRUE(u.check(fs, fc, coeffPairs[(step + 3) % 8],
-                                    m ^ (roundings ? roundingMask : float_modes::word{0})));
+                                    m ^ (roundings ? roundingMask : float_modes::Word{0})));
             }
     }
 }

@@ -122,6 +122,35 @@ TEST_P(ModuleFile, ImportsNothingNewerThanGlibc217)
             << tables;
 }
 
+// The functions the file imports, exactly: these are what every module so
+// far has needed from the system, and a change of code that is meant to
+// change nothing of the module's behaviour leaves them as they are. A new
+// one needs a reason (and must be in glibc 2.17 and in the macOS stub).
+TEST_P(ModuleFile, ImportsExactlyTheFunctionsItAlwaysHas)
+{
+#if defined(MODULE_TESTS_SANITIZED)
+    GTEST_SKIP() << "sanitizer builds import the sanitizer runtime's functions";
+#endif
+    std::istringstream lines(run("nm -D --undefined-only " + shellQuoted(path)));
+    std::set<std::string> imported;
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string type, name;
+        // Weak references (w) are the toolchain's start-up hooks, not calls of ours.
+        if (fields >> type >> name && type == "U")
+            imported.insert(name.substr(0, name.find('@')));
+    }
+#if defined(__aarch64__)
+    // GCC's outline atomics ask the processor's features once.
+    imported.erase("__getauxval");
+#endif
+    const std::set<std::string> expected = {"calloc", "dladdr", "exp",     "free",     "log",
+                                            "malloc", "memcpy", "memset",  "realpath", "sched_yield",
+                                            "strdup", "strlen", "strrchr", "vsnprintf"};
+    EXPECT_EQ(imported, expected);
+}
+
 // Nothing the file imports is versioned by the C++ runtime or libgcc: a
 // host whose system has an older C++ runtime must still load it.
 TEST_P(ModuleFile, ReferencesNoCxxRuntimeVersions)

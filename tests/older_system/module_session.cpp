@@ -79,8 +79,15 @@ tresult streamTell(IBStream* self, int64* pos)
     return kResultOk;
 }
 
-const IBStreamVtbl streamVtbl = {streamQuery, streamAddRef, streamRelease, streamRead,
-                                 streamWrite, streamSeek,   streamTell};
+const IBStreamVtbl streamVtbl = {
+    .queryInterface = streamQuery,
+    .addRef = streamAddRef,
+    .release = streamRelease,
+    .read = streamRead,
+    .write = streamWrite,
+    .seek = streamSeek,
+    .tell = streamTell,
+};
 
 void printHex(const char* label, const void* data, size_t n)
 {

@@ -17,9 +17,25 @@ std::vector<uint8_t> encoded(const float (&values)[parameterCount])
     return bytes;
 }
 
+// The states below are the three parameters' bytes. When the list grows,
+// this fails first and says what to change.
+constexpr size_t pinnedSize = 12;
+
+TEST(StateLayout, SizeIsTheListsFourBytesPerParameter)
+{
+    EXPECT_EQ(statecodec::size, 4u * parameterCount);
+    EXPECT_EQ(statecodec::size, pinnedSize)
+        << "The state is now " << statecodec::size << " bytes (" << parameterCount << " parameters, 4 each), "
+        << "the pinned states here " << pinnedSize << ". Projects hold states of " << pinnedSize << " bytes, "
+        << "which setState refuses as the wrong size (StateReadResult::wrongSize): decide how they load "
+        << "(docs/architecture.md, how to add a parameter, the state's old size) and test that; then add the "
+        << "new value's 4 little-endian bytes, in list order, to the pinned states below and set pinnedSize "
+        << "to " << statecodec::size << ".";
+}
+
 TEST(StateLayout, TwelveBytesOfTheDefaults)
 {
-    ASSERT_EQ(12u, statecodec::size);
+    ASSERT_EQ(statecodec::size, pinnedSize) << "see SizeIsTheListsFourBytesPerParameter";
     float values[parameterCount];
     statecodec::defaults(values);
     // 1000, 1 and 0 as little-endian floats: cutoff, input coefficient, lowpass coefficient.
@@ -30,6 +46,7 @@ TEST(StateLayout, TwelveBytesOfTheDefaults)
 
 TEST(StateLayout, EachValueInListOrderAndBack)
 {
+    ASSERT_EQ(statecodec::size, pinnedSize) << "see SizeIsTheListsFourBytesPerParameter";
     float values[parameterCount];
     statecodec::defaults(values);
     values[parameterCutoff] = 440.0f;

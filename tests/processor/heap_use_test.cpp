@@ -3,6 +3,7 @@
 // calls; a state call gives back whatever it takes before it returns. This executable puts its
 // own malloc in front of the C library's (its symbols are exported, so the
 // loaded module's calls land here), so it is built without sanitizers.
+#include "narrow_arguments.h"
 #include "processor_fixture.h"
 
 extern "C" void* __libc_malloc(size_t);
@@ -85,10 +86,10 @@ TEST_P(HeapUse, LifecycleCallsTakeAndKeepNothing)
     {
         Count c;
         activate();
-        EXPECT_EQ(component->vtbl->setActive(component.get(), 0), kResultOk);
-        EXPECT_EQ(component->vtbl->setActive(component.get(), 1), kResultOk);
-        EXPECT_EQ(component->vtbl->setActive(component.get(), 1), kResultOk);
-        EXPECT_EQ(component->vtbl->setActive(component.get(), 0), kResultOk);
+        EXPECT_EQ(testhost::setActive(component.get(), 0), kResultOk);
+        EXPECT_EQ(testhost::setActive(component.get(), 1), kResultOk);
+        EXPECT_EQ(testhost::setActive(component.get(), 1), kResultOk);
+        EXPECT_EQ(testhost::setActive(component.get(), 0), kResultOk);
         EXPECT_EQ(component->vtbl->terminate(component.get()), kResultOk);
         activate();
         a = allocations, r = releases;
@@ -150,7 +151,7 @@ TEST_P(HeapUse, RefusedLoadsReleaseWhatTheyTook)
     const Case cases[] = {
         {"empty", {}, none},
         {"seek fails", good, [](testhost::MemoryStream& s) { s.faults.failSeek = true; }},
-        {"13 bytes", std::vector<uint8_t>(13, 0), none},
+        {"one byte long", std::vector<uint8_t>(published::stateSize + 1, 0), none},
         {"short reads", good, [](testhost::MemoryStream& s) { s.faults.readChunk = 5; }},
         {"read fails", good, [](testhost::MemoryStream& s) { s.faults.failRead = true; }},
         {"NaN", stateBits(0x7FC00000u, 0, 0), none},

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Initialization, the controller's class id, the two mono buses,
 // arrangements and activation, as a host drives them.
+#include "narrow_arguments.h"
 #include "processor_fixture.h"
 #include "text.h"
 
@@ -62,7 +63,7 @@ TEST_P(Lifecycle, UnsupportedComponentCalls)
     EXPECT_EQ(c->vtbl->getRoutingInfo(c, &in, &out), kNotImplemented);
     EXPECT_EQ(in.mediaType + in.busIndex + in.channel + out.mediaType + out.busIndex + out.channel, 42);
     IAudioProcessor* p = processor.get();
-    EXPECT_EQ(p->vtbl->setProcessing(p, 1), kNotImplemented);
+    EXPECT_EQ(testhost::setProcessing(p, 1), kNotImplemented);
     EXPECT_EQ(p->vtbl->canProcessSampleSize(p, kSample32), kResultOk);
     EXPECT_EQ(p->vtbl->canProcessSampleSize(p, kSample64), kNotImplemented);
     EXPECT_EQ(p->vtbl->canProcessSampleSize(p, 2), kNotImplemented);
@@ -129,7 +130,7 @@ TEST_P(Lifecycle, BusQueriesOutOfRangeAreRefusedUntouched)
                   kInvalidArgument)
             << b.type << "/" << b.dir << "/" << b.index;
         EXPECT_EQ(std::memcmp(&info, &before, sizeof info), 0);
-        EXPECT_EQ(component->vtbl->activateBus(component.get(), b.type, b.dir, b.index, 1), kInvalidArgument);
+        EXPECT_EQ(testhost::activateBus(component.get(), b.type, b.dir, b.index, 1), kInvalidArgument);
     }
     // A null record for a bus that exists is a refusal like any null out-pointer.
     EXPECT_EQ(component->vtbl->getBusInfo(component.get(), kAudio, kInput, 0, nullptr), kResultFalse);
@@ -147,22 +148,22 @@ TEST_P(Lifecycle, RefusedCallsLeaveTheRecordAlone)
         ASSERT_EQ(c->vtbl->initialize(c, host.context()), kResultOk);
         ProcessSetup setup = {0, kSample32, 64, rate};
         ASSERT_EQ(processor->vtbl->setupProcessing(processor.get(), &setup), kResultOk);
-        ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kInput, 0, on), kResultOk);
-        ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kOutput, 0, on), kResultOk);
+        ASSERT_EQ(testhost::activateBus(c, kAudio, kInput, 0, on), kResultOk);
+        ASSERT_EQ(testhost::activateBus(c, kAudio, kOutput, 0, on), kResultOk);
         ASSERT_EQ(setState(stateBytes(audible)), kResultOk);
 
         EXPECT_EQ(c->vtbl->initialize(c, host.context()), kResultFalse);
         for (const BadBus& b : badBuses)
-            EXPECT_EQ(c->vtbl->activateBus(c, b.type, b.dir, b.index, !on), kInvalidArgument);
+            EXPECT_EQ(testhost::activateBus(c, b.type, b.dir, b.index, !on), kInvalidArgument);
         EXPECT_EQ(savedValues(), audible);
-        ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+        ASSERT_EQ(testhost::setActive(c, 1), kResultOk);
         std::vector<float> out(64, 7.0f);
         ASSERT_EQ(testhost::processBlock(processor.get(), x.data(), out.data(), 64), kResultOk);
         if (on)
             EXPECT_TRUE(sameSamples(out, Reference(rate, audible).run(x)));
         else
             EXPECT_TRUE(sameSamples(out, std::vector<float>(64, 0.0f)));
-        ASSERT_EQ(c->vtbl->setActive(c, 0), kResultOk);
+        ASSERT_EQ(testhost::setActive(c, 0), kResultOk);
         ASSERT_EQ(c->vtbl->terminate(c), kResultOk);
     }
 }
@@ -180,19 +181,26 @@ TEST_P(Lifecycle, OnlyMonoToMonoArrangementIsAccepted)
         tresult r;
     };
     const Case cases[] = {
-        {&mono, 1, &mono, 1, kResultOk},         {&stereo, 1, &mono, 1, kResultFalse},
-        {&mono, 1, &stereo, 1, kResultFalse},    {&mono, 1, nullptr, 0, kResultFalse},
-        {two, 2, &mono, 1, kResultFalse},        {&mono, 1, two, 2, kResultFalse},
-        {nullptr, 0, nullptr, 0, kResultFalse},  {&mono, -1, &mono, 1, kInvalidArgument},
-        {&mono, 1, &mono, -1, kInvalidArgument}, {nullptr, 1, nullptr, 1, kResultFalse},
+        {&mono, 1, &mono, 1, kResultOk},
+        {&stereo, 1, &mono, 1, kResultFalse},
+        {&mono, 1, &stereo, 1, kResultFalse},
+        {&mono, 1, nullptr, 0, kResultFalse},
+        {two, 2, &mono, 1, kResultFalse},
+        {&mono, 1, two, 2, kResultFalse},
+        {nullptr, 0, nullptr, 0, kResultFalse},
+        {&mono, -1, &mono, 1, kInvalidArgument},
+        {&mono, 1, &mono, -1, kInvalidArgument},
+        {nullptr, 1, nullptr, 1, kResultFalse},
         // Equal on both sides is not enough: the filter is one mono channel.
-        {&stereo, 1, &stereo, 1, kResultFalse},  {&surround51, 1, &surround51, 1, kResultFalse},
-        {&empty, 1, &empty, 1, kResultFalse},    {two, 2, two, 2, kResultFalse},
+        {&stereo, 1, &stereo, 1, kResultFalse},
+        {&surround51, 1, &surround51, 1, kResultFalse},
+        {&empty, 1, &empty, 1, kResultFalse},
+        {two, 2, two, 2, kResultFalse},
     };
     for (const Case& k : cases)
         EXPECT_EQ(processor->vtbl->setBusArrangements(processor.get(), k.in, k.nIn, k.out, k.nOut), k.r)
-            << k.nIn << " in (first 0x" << std::hex << (k.in ? *k.in : 0) << "), " << std::dec
-            << k.nOut << " out (first 0x" << std::hex << (k.out ? *k.out : 0) << ")";
+            << k.nIn << " in (first 0x" << std::hex << (k.in ? *k.in : 0) << "), " << std::dec << k.nOut
+            << " out (first 0x" << std::hex << (k.out ? *k.out : 0) << ")";
 }
 
 TEST_P(Lifecycle, BusArrangementIsMonoOnBothBusesOnly)
@@ -229,9 +237,9 @@ TEST_P(Lifecycle, ActivationFixesWhetherBothBusesAreActive)
         ASSERT_EQ(c->vtbl->initialize(c, host.context()), kResultOk);
         ProcessSetup setup = {0, kSample32, 64, rate};
         ASSERT_EQ(processor->vtbl->setupProcessing(processor.get(), &setup), kResultOk);
-        ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kInput, 0, k.input), kResultOk);
-        ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kOutput, 0, k.output), kResultOk);
-        ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+        ASSERT_EQ(testhost::activateBus(c, kAudio, kInput, 0, k.input), kResultOk);
+        ASSERT_EQ(testhost::activateBus(c, kAudio, kOutput, 0, k.output), kResultOk);
+        ASSERT_EQ(testhost::setActive(c, 1), kResultOk);
         std::vector<float> out(64, 7.0f);
         ASSERT_EQ(testhost::processBlock(processor.get(), in.data(), out.data(), 64), kResultOk);
         if (k.filters)
@@ -239,7 +247,7 @@ TEST_P(Lifecycle, ActivationFixesWhetherBothBusesAreActive)
         else
             EXPECT_TRUE(sameSamples(out, std::vector<float>(64, 0.0f)))
                 << "input " << int(k.input) << " output " << int(k.output);
-        ASSERT_EQ(c->vtbl->setActive(c, 0), kResultOk);
+        ASSERT_EQ(testhost::setActive(c, 0), kResultOk);
         ASSERT_EQ(c->vtbl->terminate(c), kResultOk);
     }
 }
@@ -250,31 +258,31 @@ using FilteringLifecycle = AudibleProcessorTest;
 TEST_P(FilteringLifecycle, BusSwitchesAfterActivationWaitForTheNextActivation)
 {
     IComponent* c = component.get();
-    ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kOutput, 0, 0), kResultOk);
+    ASSERT_EQ(testhost::activateBus(c, kAudio, kOutput, 0, 0), kResultOk);
     const auto y = noise(128, 2);
     EXPECT_TRUE(sameSamples(block(y), ref->run(y))) << "still filtering, state carried over";
 
-    ASSERT_EQ(c->vtbl->setActive(c, 0), kResultOk);
+    ASSERT_EQ(testhost::setActive(c, 0), kResultOk);
     const auto x = noise(128);
     EXPECT_TRUE(sameSamples(block(x), ref->run(x))) << "setActive(false) changes nothing";
-    ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+    ASSERT_EQ(testhost::setActive(c, 1), kResultOk);
     EXPECT_TRUE(sameSamples(block(y), std::vector<float>(128, 0.0f)));
 }
 
 // A TBool read from a register whose bits above the low byte are set: to
 // the module, only the byte counts. Linux's AArch64 convention lets a
 // caller pass such a register; Apple-built arm64 code tests the whole of
-// it, so a host calling it must widen (TBoolArgument). setActive(false) is
+// it, so a host calling it must widen (host/narrow_arguments.h). setActive(false) is
 // passed so, after a bus switch that only a true would take up.
 TEST_P(FilteringLifecycle, SetActiveFalseWithStrayUpperBitsIsFalse)
 {
     IComponent* c = component.get();
-    ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kOutput, 0, 0), kResultOk);
+    ASSERT_EQ(testhost::activateBus(c, kAudio, kOutput, 0, 0), kResultOk);
 
     uint32_t held = 0x100;
     TBool strayFalse;
     asm("" : "=r"(strayFalse) : "0"(held));  // the compiler takes the register as it is
-    ASSERT_EQ(c->vtbl->setActive(c, strayFalse), kResultOk);
+    ASSERT_EQ(testhost::setActive(c, strayFalse), kResultOk);
     const auto y = noise(128, 2);
     EXPECT_TRUE(sameSamples(block(y), ref->run(y)))
         << "the false was taken for true: the bus switch was taken up";
@@ -288,8 +296,8 @@ TEST_P(Lifecycle, SilentBlocksLeaveTheEngineAlone)
     ASSERT_EQ(c->vtbl->initialize(c, host.context()), kResultOk);
     ProcessSetup setup = {0, kSample32, 64, rate};
     ASSERT_EQ(processor->vtbl->setupProcessing(processor.get(), &setup), kResultOk);
-    ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kInput, 0, 1), kResultOk);
-    ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+    ASSERT_EQ(testhost::activateBus(c, kAudio, kInput, 0, 1), kResultOk);
+    ASSERT_EQ(testhost::setActive(c, 1), kResultOk);
 
     const plugin before = recordOf(c)->plugin;
     std::vector<float> in = noise(32), out(32, 5.0f);
@@ -310,9 +318,9 @@ TEST_P(Lifecycle, SilentBlocksLeaveTheEngineAlone)
 
     // The change reached the engine: with both buses on again, the first
     // block filters with it.
-    ASSERT_EQ(c->vtbl->setActive(c, 0), kResultOk);
-    ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kOutput, 0, 1), kResultOk);
-    ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+    ASSERT_EQ(testhost::setActive(c, 0), kResultOk);
+    ASSERT_EQ(testhost::activateBus(c, kAudio, kOutput, 0, 1), kResultOk);
+    ASSERT_EQ(testhost::setActive(c, 1), kResultOk);
     Reference ref((float)rate, {1000.0f, 1.0f, 1.0f});
     const auto x = noise(64, 9);
     EXPECT_TRUE(sameSamples(block(x), ref.run(x)));
@@ -330,8 +338,8 @@ TEST_P(Lifecycle, SampleRateReachesTheEngineAtActivation)
     ASSERT_EQ(processor->vtbl->setupProcessing(processor.get(), &setup), kResultOk);
     EXPECT_TRUE(sameSamples(block(x), at44.run(x))) << "a new rate waits for setActive(true)";
 
-    ASSERT_EQ(c->vtbl->setActive(c, 0), kResultOk);
-    ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+    ASSERT_EQ(testhost::setActive(c, 0), kResultOk);
+    ASSERT_EQ(testhost::setActive(c, 1), kResultOk);
     Reference at96(96000.0f, applied(audible));
     EXPECT_TRUE(sameSamples(block(x), at96.run(x)));
     EXPECT_EQ(processor->vtbl->setupProcessing(processor.get(), nullptr), kResultFalse);
@@ -370,9 +378,9 @@ TEST_P(Lifecycle, UnusableActivationRatesGiveSilenceUntilAValidOne)
             ProcessSetup setup = {0, kSample32, 64, k.rate};
             ASSERT_EQ(p->vtbl->setupProcessing(p.get(), &setup), kResultOk) << "accepted as given";
         }
-        ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kInput, 0, 1), kResultOk);
-        ASSERT_EQ(c->vtbl->activateBus(c, kAudio, kOutput, 0, 1), kResultOk);
-        ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+        ASSERT_EQ(testhost::activateBus(c, kAudio, kInput, 0, 1), kResultOk);
+        ASSERT_EQ(testhost::activateBus(c, kAudio, kOutput, 0, 1), kResultOk);
+        ASSERT_EQ(testhost::setActive(c, 1), kResultOk);
 
         const plugin before = recordOf(c)->plugin;
         const auto x = noise(32);
@@ -394,10 +402,10 @@ TEST_P(Lifecycle, UnusableActivationRatesGiveSilenceUntilAValidOne)
         ASSERT_EQ(c->vtbl->getState(c, saved.stream()), kResultOk);
         ASSERT_EQ(saved.data().size(), published::stateSize);
         EXPECT_EQ(valuesFromBytes(saved.data().data()), (Values{1000.0f, 1.0f, 1.0f}));
-        ASSERT_EQ(c->vtbl->setActive(c, 0), kResultOk);
+        ASSERT_EQ(testhost::setActive(c, 0), kResultOk);
         ProcessSetup setup = {0, kSample32, 64, rate};
         ASSERT_EQ(p->vtbl->setupProcessing(p.get(), &setup), kResultOk);
-        ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+        ASSERT_EQ(testhost::setActive(c, 1), kResultOk);
         Reference ref((float)rate, {1000.0f, 1.0f, 1.0f});
         EXPECT_TRUE(sameSamples(testhost::processBlock(p.get(), x), ref.run(x)));
         testhost::tearDownProcessor(c);

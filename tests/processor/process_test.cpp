@@ -5,13 +5,14 @@
 
 #include "float_hardware.h"
 #include "float_modes.h"
+#include "narrow_arguments.h"
 #include "processor_fixture.h"
 
 using namespace proctest;
 
 namespace {
 
-constexpr float_modes::word flushModes = float_modes::flushModes;
+constexpr float_modes::Word flushModes = float_modes::flushModes;
 
 using Process = ProcessorTest;
 
@@ -71,10 +72,10 @@ TEST_P(Process, SetupCyclesAtManyRates)
     for (double r : rates) {
         for (const Values& v : settings) {
             SCOPED_TRACE(::testing::Message() << r << " Hz, " << ::testing::PrintToString(v));
-            ASSERT_EQ(c->vtbl->setActive(c, 0), kResultOk);
+            ASSERT_EQ(testhost::setActive(c, 0), kResultOk);
             ProcessSetup setup = {0, kSample32, 512, r};
             ASSERT_EQ(processor->vtbl->setupProcessing(processor.get(), &setup), kResultOk);
-            ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);
+            ASSERT_EQ(testhost::setActive(c, 1), kResultOk);
             Reference ref((float)r, applied(v));
             const auto out = blockWith(x, v);
             EXPECT_TRUE(sameSamples(out, ref.run(x)));
@@ -90,8 +91,8 @@ TEST_P(Process, SetupCyclesAtManyRates)
 // as a host might from inside its callback.
 struct ModeProbe {
     IParameterChanges iface;
-    std::vector<float_modes::word> seen;
-    float_modes::word setRounding = 0;
+    std::vector<float_modes::Word> seen;
+    float_modes::Word setRounding = 0;
     bool setsRounding = false;
     static int32 count(IParameterChanges* self)
     {
@@ -109,7 +110,14 @@ struct ModeProbe {
     static uint32 ref(IParameterChanges*) { return 1; }
     static IParamValueQueue* data(IParameterChanges*, int32) { return nullptr; }
     static IParamValueQueue* add(IParameterChanges*, const ParamID*, int32*) { return nullptr; }
-    static constexpr IParameterChangesVtbl vtbl = {query, ref, ref, count, data, add};
+    static constexpr IParameterChangesVtbl vtbl = {
+        .queryInterface = query,
+        .addRef = ref,
+        .release = ref,
+        .getParameterCount = count,
+        .getParameterData = data,
+        .addParameterData = add,
+    };
     ModeProbe()
         : iface{&vtbl}
     {
@@ -119,22 +127,22 @@ struct ModeProbe {
 TEST_P(Process, FlushModesHoldForTheBlockOnly)
 {
     activate();
-    const float_modes::word saved = float_modes::read();
+    const float_modes::Word saved = float_modes::read();
     // Round toward zero and other control bits the block must not disturb.
-    const float_modes::word other = float_modes::roundTowardZero | hardware::otherControlBits |
+    const float_modes::Word other = float_modes::roundTowardZero | hardware::otherControlBits |
         (saved & ~(flushModes | float_modes::roundingMask));
-    for (float_modes::word modes : hardware::flushModeSets) {
+    for (float_modes::Word modes : hardware::flushModeSets) {
         ModeProbe probe;
         std::vector<float> in(32, 1e-40f), out(32, 1.0f);
         float_modes::write(other | modes);
         tresult r = testhost::processBlock(processor.get(), in.data(), out.data(), 32, &probe.iface);
-        const float_modes::word after = float_modes::read();
+        const float_modes::Word after = float_modes::read();
         float_modes::write(saved);
         ASSERT_EQ(r, kResultOk);
         EXPECT_EQ(hardware::withoutFlags(after), hardware::withoutFlags(other | modes))
             << "the caller's modes come back, every bit of them";
         ASSERT_EQ(probe.seen.size(), 2u) << "queues read before and after the audio";
-        for (float_modes::word seen : probe.seen)
+        for (float_modes::Word seen : probe.seen)
             EXPECT_EQ(hardware::withoutFlags(seen), hardware::withoutFlags(other | flushModes))
                 << "only the flush modes change for the block";
         // Denormal input counts as zero, so the pass-through gives zeros.
@@ -150,20 +158,20 @@ TEST_P(Process, FlushModesHoldForTheBlockOnly)
 TEST_P(Process, RoundingSetInACallbackAfterTheBlock)
 {
     activate();
-    const float_modes::word saved = float_modes::read();
-    const float_modes::word caller = saved & ~(flushModes | float_modes::roundingMask);
-    for (float_modes::word modes : hardware::flushModeSets) {
+    const float_modes::Word saved = float_modes::read();
+    const float_modes::Word caller = saved & ~(flushModes | float_modes::roundingMask);
+    for (float_modes::Word modes : hardware::flushModeSets) {
         ModeProbe probe;
         probe.setsRounding = true;
         probe.setRounding = float_modes::roundUp;
         std::vector<float> in(32, 0.5f), out(32, 0.0f);
         float_modes::write(caller | modes);
         tresult r = testhost::processBlock(processor.get(), in.data(), out.data(), 32, &probe.iface);
-        const float_modes::word after = float_modes::read();
+        const float_modes::Word after = float_modes::read();
         float_modes::write(saved);
         ASSERT_EQ(r, kResultOk);
         const bool written = modes != flushModes;
-        const float_modes::word rounding =
+        const float_modes::Word rounding =
             written && hardware::restoresWholeControlWord ? 0 : float_modes::roundUp;
         EXPECT_EQ(hardware::withoutFlags(after), hardware::withoutFlags(caller | modes | rounding))
             << "modes 0x" << std::hex << modes;
@@ -182,7 +190,7 @@ TEST_P(Process, ExceptionFlagsRaisedDuringTheBlockStay)
     b.data.inputParameterChanges = changes.changes();
     float_modes::clearFlags();
     processor->vtbl->process(processor.get(), &b.data);
-    const float_modes::flagWord after = float_modes::readFlags();
+    const float_modes::FlagWord after = float_modes::readFlags();
     float_modes::clearFlags();
     EXPECT_NE(after & float_modes::inexactFlag, 0u);
 }
@@ -388,7 +396,7 @@ TEST_P(OddBlocks, SilentPathZerosEveryDeclaredOutputChannel)
 {
     IComponent* c = component.get();
     ASSERT_EQ(c->vtbl->initialize(c, host.context()), kResultOk);
-    ASSERT_EQ(c->vtbl->setActive(c, 1), kResultOk);  // no bus switched on
+    ASSERT_EQ(testhost::setActive(c, 1), kResultOk);  // no bus switched on
     for (const OddBlock& k : oddBlocks) {
         SCOPED_TRACE(k.name);
         runOddBlock(this, processor.get(), k, false);

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The state (12 bytes): what is saved, what a load accepts and refuses, and
+// The state (published::stateSize bytes): what is saved, what a load accepts and refuses, and
 // how saved and loaded values meet the audio thread's own values.
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "narrow_arguments.h"
 #include "processor_fixture.h"
 
 using namespace proctest;
@@ -74,15 +75,15 @@ TEST_P(State, RefusedStatesChangeNothing)
     auto none = [](MemoryStream&) {};
     std::vector<Case> cases = {
         {"empty", {}, none},
-        {"11 bytes", std::vector<uint8_t>(good.begin(), good.end() - 1), none},
-        {"13 bytes",
+        {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), none},
+        {"one byte long",
          [&] {
              auto b = good;
              b.push_back(0);
              return b;
          }(),
          none},
-        {"24 bytes",
+        {"two states",
          [&] {
              auto b = good;
              b.insert(b.end(), good.begin(), good.end());
@@ -119,9 +120,9 @@ TEST_P(State, RefusedStatesChangeNothing)
     // what a save gives after it.
     ProcessSetup setup = {0, kSample32, 64, rate};
     ASSERT_EQ(processor->vtbl->setupProcessing(processor.get(), &setup), kResultOk);
-    ASSERT_EQ(component->vtbl->activateBus(component.get(), kAudio, kInput, 0, 1), kResultOk);
-    ASSERT_EQ(component->vtbl->activateBus(component.get(), kAudio, kOutput, 0, 1), kResultOk);
-    ASSERT_EQ(component->vtbl->setActive(component.get(), 1), kResultOk);
+    ASSERT_EQ(testhost::activateBus(component.get(), kAudio, kInput, 0, 1), kResultOk);
+    ASSERT_EQ(testhost::activateBus(component.get(), kAudio, kOutput, 0, 1), kResultOk);
+    ASSERT_EQ(testhost::setActive(component.get(), 1), kResultOk);
     Reference loaded(rate, before);
     const auto x = noise(64, 8);
     EXPECT_TRUE(sameSamples(block(x), loaded.run(x)));
@@ -144,7 +145,8 @@ TEST_P(State, LoadReadsTheWholeStreamFromItsStart)
 
 TEST_P(State, ShortWriteIsAFailureAfterOneWrite)
 {
-    for (int64 capacity : {0, 8, 11}) {
+    const int64 size = (int64)published::stateSize;
+    for (int64 capacity : {(int64)0, size - 4, size - 1}) {
         MemoryStream s;
         s.faults.writeCapacity = capacity;
         EXPECT_EQ(component->vtbl->getState(component.get(), s.stream()), kResultFalse);
@@ -358,8 +360,8 @@ TEST_P(StateBetweenBlocks, RefusalsNeitherWaitForTheLockNorTouchTheFlags)
     const Case cases[] = {
         {"null stream", {}, none, true},
         {"empty", {}, none, false},
-        {"11 bytes", std::vector<uint8_t>(good.begin(), good.end() - 1), none, false},
-        {"13 bytes",
+        {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), none, false},
+        {"one byte long",
          [&] {
              auto b = good;
              b.push_back(0);

@@ -167,26 +167,44 @@ void putU64(std::vector<uint8_t>* b, size_t at, uint64_t v)
         (*b)[at + i] = (uint8_t)(v >> (8 * i));
 }
 
+// Where the damage goes, in the fx edition's "Lowpass 1 kHz": the header,
+// the 'Comp' chunk (the state), then the list with its one entry.
+constexpr size_t listAt = testhost::presetHeaderSize + published::stateSize;
+constexpr size_t entryAt = listAt + testhost::presetListHeaderSize;
+constexpr size_t presetSize = entryAt + testhost::presetEntrySize;
+
 const BadPreset badPresets[] = {
     {"otherEdition", [](std::vector<uint8_t>*) {}, "is for another plug-in (class id "},
     {"notAPreset", [](std::vector<uint8_t>* b) { std::memcpy(b->data(), "RIFF", 4); },
      "not a VST3 preset file"},
     {"empty", [](std::vector<uint8_t>* b) { b->clear(); }, "not a VST3 preset file"},
-    {"version2", [](std::vector<uint8_t>* b) { (*b)[4] = 2; }, "a preset file of version 2, not 1"},
-    {"classIdNotHex", [](std::vector<uint8_t>* b) { (*b)[8] = 'x'; }, "not 32 hexadecimal digits"},
-    {"listOffsetPastTheEnd", [](std::vector<uint8_t>* b) { putU64(b, 40, 1000); },
+    {"version2", [](std::vector<uint8_t>* b) { (*b)[testhost::presetVersionAt] = 2; },
+     "a preset file of version 2, not 1"},
+    {"classIdNotHex", [](std::vector<uint8_t>* b) { (*b)[testhost::presetClassIdAt] = 'x'; },
+     "not 32 hexadecimal digits"},
+    {"listOffsetPastTheEnd",
+     [](std::vector<uint8_t>* b) { putU64(b, testhost::presetListOffsetAt, presetSize + 1); },
      "chunk list is missing or damaged"},
-    {"listIdDamaged", [](std::vector<uint8_t>* b) { (*b)[60] = 'X'; }, "chunk list is missing or damaged"},
-    {"listCountTooLarge", [](std::vector<uint8_t>* b) { (*b)[64] = 200; }, "200 entries do not fit"},
-    {"chunkPastTheList", [](std::vector<uint8_t>* b) { putU64(b, 80, 13); },
+    {"listIdDamaged", [](std::vector<uint8_t>* b) { (*b)[listAt] = 'X'; },
+     "chunk list is missing or damaged"},
+    {"listCountTooLarge", [](std::vector<uint8_t>* b) { (*b)[listAt + testhost::presetListCountAt] = 200; },
+     "200 entries do not fit"},
+    {"chunkPastTheList",
+     [](std::vector<uint8_t>* b) {
+         putU64(b, entryAt + testhost::presetEntrySizeAt, published::stateSize + 1);
+     },
      "'Comp' chunk lies outside the file's data"},
-    {"shortChunk", [](std::vector<uint8_t>* b) { putU64(b, 80, 8); }, "refused the preset's component state"},
-    {"noComponentChunk", [](std::vector<uint8_t>* b) { std::memcpy(b->data() + 68, "Info", 4); },
+    {"shortChunk",
+     [](std::vector<uint8_t>* b) {
+         putU64(b, entryAt + testhost::presetEntrySizeAt, published::stateSize - 4);
+     },
+     "refused the preset's component state"},
+    {"noComponentChunk", [](std::vector<uint8_t>* b) { std::memcpy(b->data() + entryAt, "Info", 4); },
      "no 'Comp' chunk"},
     {"stateNotANumber",
      [](std::vector<uint8_t>* b) {
          const float nan = std::nanf("");
-         std::memcpy(b->data() + 48, &nan, 4);
+         std::memcpy(b->data() + testhost::presetHeaderSize, &nan, 4);
      },
      "refused the preset's component state"},
 };
@@ -199,7 +217,7 @@ TEST_P(BadPresets, AreRefusedWithAClearMessageAndNothingWritten)
     const std::string dir = scratchFolder(std::string("bad-preset-") + c.name);
     writeSound(dir + "/in.wav", interleave({testSignal(500, 1)}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
     std::vector<uint8_t> bytes = bytesOf(presetFolder(testhost::fxModule) + "/Lowpass 1 kHz.vstpreset");
-    ASSERT_EQ(bytes.size(), 48u + 12 + 8 + 20) << "the layout the cases damage";
+    ASSERT_EQ(bytes.size(), presetSize) << "the layout the cases damage: header, state, list of one entry";
     c.damage(&bytes);
     writeText(dir + "/bad.vstpreset", textOf(bytes));
     const std::string plugin =

@@ -51,41 +51,45 @@ tresult query(const TUID iid, void** obj)
 }
 
 const IComponentVtbl componentVtbl = {
-    [](IComponent*, const TUID iid, void** obj) { return query(iid, obj); },
-    [](IComponent*) -> uint32 { return 1; },
-    [](IComponent*) -> uint32 { return 1; },
-    [](IComponent*, FUnknown*) -> tresult { return kResultOk; },
-    [](IComponent*) -> tresult { return kResultOk; },
-    [](IComponent*, TUID) -> tresult { return kResultFalse; },
-    [](IComponent*, IoMode) -> tresult { return kNotImplemented; },
-    [](IComponent*, MediaType type, BusDirection) -> int32 { return type == kAudio ? 1 : 0; },
-    [](IComponent*, MediaType, BusDirection, int32, BusInfo*) -> tresult { return kResultFalse; },
-    [](IComponent*, RoutingInfo*, RoutingInfo*) -> tresult { return kNotImplemented; },
-    [](IComponent*, MediaType, BusDirection, int32, TBool) -> tresult { return kResultOk; },
-    [](IComponent*, TBool) -> tresult { return kResultOk; },
-    [](IComponent*, IBStream*) -> tresult { return kResultOk; },
-    [](IComponent*, IBStream*) -> tresult { return kResultOk; },
+    .queryInterface = [](IComponent*, const TUID iid, void** obj) { return query(iid, obj); },
+    .addRef = [](IComponent*) -> uint32 { return 1; },
+    .release = [](IComponent*) -> uint32 { return 1; },
+    .initialize = [](IComponent*, FUnknown*) -> tresult { return kResultOk; },
+    .terminate = [](IComponent*) -> tresult { return kResultOk; },
+    .getControllerClassId = [](IComponent*, TUID) -> tresult { return kResultFalse; },
+    .setIoMode = [](IComponent*, IoMode) -> tresult { return kNotImplemented; },
+    .getBusCount = [](IComponent*, MediaType type, BusDirection) -> int32 { return type == kAudio ? 1 : 0; },
+    .getBusInfo = [](IComponent*, MediaType, BusDirection, int32, BusInfo*) -> tresult {
+        return kResultFalse;
+    },
+    .getRoutingInfo = [](IComponent*, RoutingInfo*, RoutingInfo*) -> tresult { return kNotImplemented; },
+    .activateBus = [](IComponent*, MediaType, BusDirection, int32, TBool) -> tresult { return kResultOk; },
+    .setActive = [](IComponent*, TBool) -> tresult { return kResultOk; },
+    .setState = [](IComponent*, IBStream*) -> tresult { return kResultOk; },
+    .getState = [](IComponent*, IBStream*) -> tresult { return kResultOk; },
 };
 
 const IAudioProcessorVtbl processorVtbl = {
-    [](IAudioProcessor*, const TUID iid, void** obj) { return query(iid, obj); },
-    [](IAudioProcessor*) -> uint32 { return 1; },
-    [](IAudioProcessor*) -> uint32 { return 1; },
+    .queryInterface = [](IAudioProcessor*, const TUID iid, void** obj) { return query(iid, obj); },
+    .addRef = [](IAudioProcessor*) -> uint32 { return 1; },
+    .release = [](IAudioProcessor*) -> uint32 { return 1; },
     // Only stereo in and out.
-    [](IAudioProcessor*, SpeakerArrangement* in, int32 numIns, SpeakerArrangement* out,
-       int32 numOuts) -> tresult {
+    .setBusArrangements = [](IAudioProcessor*, SpeakerArrangement* in, int32 numIns, SpeakerArrangement* out,
+                             int32 numOuts) -> tresult {
         return numIns == 1 && numOuts == 1 && in[0] == 3 && out[0] == 3 ? kResultOk : kResultFalse;
     },
-    [](IAudioProcessor*, BusDirection, int32, SpeakerArrangement* arr) -> tresult {
+    .getBusArrangement = [](IAudioProcessor*, BusDirection, int32, SpeakerArrangement* arr) -> tresult {
         *arr = 3;
         return kResultOk;
     },
-    [](IAudioProcessor*, int32 size) -> tresult { return size == kSample32 ? kResultOk : kResultFalse; },
-    [](IAudioProcessor*) -> uint32 { return 0; },
-    [](IAudioProcessor*, ProcessSetup*) -> tresult { return kResultOk; },
-    [](IAudioProcessor*, TBool) -> tresult { return kResultOk; },
-    [](IAudioProcessor*, ProcessData*) -> tresult { return kResultOk; },
-    [](IAudioProcessor*) -> uint32 { return 0; },
+    .canProcessSampleSize = [](IAudioProcessor*, int32 size) -> tresult {
+        return size == kSample32 ? kResultOk : kResultFalse;
+    },
+    .getLatencySamples = [](IAudioProcessor*) -> uint32 { return 0; },
+    .setupProcessing = [](IAudioProcessor*, ProcessSetup*) -> tresult { return kResultOk; },
+    .setProcessing = [](IAudioProcessor*, TBool) -> tresult { return kResultOk; },
+    .process = [](IAudioProcessor*, ProcessData*) -> tresult { return kResultOk; },
+    .getTailSamples = [](IAudioProcessor*) -> uint32 { return 0; },
 };
 
 StubProcessor stubProcessor = {{&componentVtbl}, {&processorVtbl}};
@@ -103,7 +107,7 @@ void fill(PClassInfo2* info)
 IPluginFactory3 stubFactory;
 
 const IPluginFactory3Vtbl factoryVtbl = {
-    [](IPluginFactory3* self, const TUID iid, void** obj) -> tresult {
+    .queryInterface = [](IPluginFactory3* self, const TUID iid, void** obj) -> tresult {
         if (same(iid, iidFUnknown) || same(iid, iidIPluginFactory) || same(iid, iidIPluginFactory2) ||
             same(iid, iidIPluginFactory3)) {
             *obj = self;
@@ -112,15 +116,15 @@ const IPluginFactory3Vtbl factoryVtbl = {
         *obj = nullptr;
         return kNoInterface;
     },
-    [](IPluginFactory3*) -> uint32 { return 1; },
-    [](IPluginFactory3*) -> uint32 { return 1; },
-    [](IPluginFactory3*, PFactoryInfo* info) -> tresult {
+    .addRef = [](IPluginFactory3*) -> uint32 { return 1; },
+    .release = [](IPluginFactory3*) -> uint32 { return 1; },
+    .getFactoryInfo = [](IPluginFactory3*, PFactoryInfo* info) -> tresult {
         std::memset(info, 0, sizeof *info);
         std::strcpy(info->vendor, "Stub");
         return kResultOk;
     },
-    [](IPluginFactory3*) -> int32 { return 1; },
-    [](IPluginFactory3*, int32 index, PClassInfo* info) -> tresult {
+    .countClasses = [](IPluginFactory3*) -> int32 { return 1; },
+    .getClassInfo = [](IPluginFactory3*, int32 index, PClassInfo* info) -> tresult {
         if (index != 0)
             return kInvalidArgument;
         PClassInfo2 full;
@@ -131,19 +135,19 @@ const IPluginFactory3Vtbl factoryVtbl = {
         std::memcpy(info->name, full.name, sizeof info->name);
         return kResultOk;
     },
-    [](IPluginFactory3*, FIDString cid, FIDString iid, void** obj) -> tresult {
+    .createInstance = [](IPluginFactory3*, FIDString cid, FIDString iid, void** obj) -> tresult {
         if (!same(cid, processorCid))
             return kInvalidArgument;
         return query(iid, obj);
     },
-    [](IPluginFactory3*, int32 index, PClassInfo2* info) -> tresult {
+    .getClassInfo2 = [](IPluginFactory3*, int32 index, PClassInfo2* info) -> tresult {
         if (index != 0)
             return kInvalidArgument;
         fill(info);
         return kResultOk;
     },
-    [](IPluginFactory3*, int32, PClassInfoW*) -> tresult { return kNotImplemented; },
-    [](IPluginFactory3*, FUnknown*) -> tresult { return kResultOk; },
+    .getClassInfoUnicode = [](IPluginFactory3*, int32, PClassInfoW*) -> tresult { return kNotImplemented; },
+    .setHostContext = [](IPluginFactory3*, FUnknown*) -> tresult { return kResultOk; },
 };
 
 }  // namespace

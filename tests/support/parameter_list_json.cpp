@@ -11,13 +11,13 @@ int main()
 {
     std::printf("{\"parameters\": [\n");
     for (int i = 0; i < parameterCount; ++i) {
-        const parameterListRow& row = parameterList[i];
+        const ParameterListRow& row = parameterList[i];
         std::printf(
             "  {\"number\": %d, \"id\": %u, \"title\": \"%s\", \"shortTitle\": \"%s\", \"units\": \"%s\", "
             "\"minimum\": %.17g, \"maximum\": %.17g, \"default\": %.9g, \"mapping\": \"%s\"}%s\n",
             i, (unsigned)row.id, row.title, row.shortTitle, row.units, row.minimum, row.maximum,
             (double)(float)row.defaultPlain,
-            row.mapping == parameterMapping::exponential ? "exponential" : "linear",
+            row.mapping == ParameterMapping::exponential ? "exponential" : "linear",
             i + 1 < parameterCount ? "," : "");
     }
     std::printf("]}\n");

@@ -15,18 +15,18 @@
 
 namespace statecodec {
 
-inline double logRatioOf(const parameterListRow& row) { return compileTimeLog(row.maximum / row.minimum); }
+inline double logRatioOf(const ParameterListRow& row) { return compileTimeLog(row.maximum / row.minimum); }
 inline double normalizedOf(int number, double plain)
 {
-    const parameterListRow& row = parameterList[number];
-    if (row.mapping == parameterMapping::exponential)
+    const ParameterListRow& row = parameterList[number];
+    if (row.mapping == ParameterMapping::exponential)
         return std::log(plain / row.minimum) / logRatioOf(row);
     return (plain - row.minimum) / (row.maximum - row.minimum);
 }
 inline float plainOf(int number, double normalized)
 {
-    const parameterListRow& row = parameterList[number];
-    if (row.mapping == parameterMapping::exponential)
+    const ParameterListRow& row = parameterList[number];
+    if (row.mapping == ParameterMapping::exponential)
         return (float)(row.minimum * std::exp(normalized * logRatioOf(row)));
     return (float)(row.minimum + (row.maximum - row.minimum) * normalized);
 }

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """Reads the export and import tables of built Windows modules with
 objdump -p: an x86-64 DLL that exports exactly DllMain and
-GetPluginFactory and imports from KERNEL32 and msvcrt only.
+GetPluginFactory and imports from KERNEL32 and msvcrt only, exactly the
+functions every module so far has imported.
 
 usage: check_dll_tables.py OBJDUMP DLL [COPY...]
 Each COPY must be byte for byte the DLL (the bundle form)."""
@@ -15,6 +16,22 @@ IMPORTS = {"kernel32.dll", "msvcrt.dll"}
 # The system services the module is built on: locating its own file, and
 # yielding the processor while it waits for the parameter lock.
 KERNEL32_USED = {"GetModuleHandleExA", "GetModuleFileNameA", "SwitchToThread"}
+# Every function imported, ours and the MinGW-w64 runtime's start-up and
+# thread-local code: a change meant to change nothing of the module leaves
+# them as they are. A new one needs a reason (a new MinGW-w64 runtime may
+# bring its own).
+IMPORTED_FUNCTIONS = {
+    "kernel32.dll": {
+        "DeleteCriticalSection", "EnterCriticalSection", "GetLastError", "GetModuleFileNameA",
+        "GetModuleHandleExA", "InitializeCriticalSection", "LeaveCriticalSection", "Sleep", "SwitchToThread",
+        "TlsGetValue", "VirtualProtect", "VirtualQuery",
+    },
+    "msvcrt.dll": {
+        "__iob_func", "__setusermatherr", "_amsg_exit", "_errno", "_initterm", "_lock", "_strdup", "_unlock",
+        "abort", "calloc", "free", "fwrite", "malloc", "memcpy", "memset", "realloc", "strlen", "strncmp",
+        "strrchr", "vfprintf",
+    },
+}
 
 
 def tables(objdump, path):
@@ -31,20 +48,21 @@ def tables(objdump, path):
                 break
             exports.append(m.group(1))
     dll = re.search(r"^Characteristics .*$(?:\n\t.*$)*", text, re.M)
-    kernel32 = set()
-    block = re.search(r"DLL Name: KERNEL32\.dll\n(.*?)\n\s*\n", text, re.S | re.I)
-    if block:
-        for line in block.group(1).splitlines()[1:]:
+    functions = {}
+    for block in re.finditer(r"DLL Name: (\S+)\n(.*?)\n\s*\n", text, re.S):
+        names = functions.setdefault(block.group(1).lower(), set())
+        for line in block.group(2).splitlines()[1:]:
             fields = line.split()
             if len(fields) == 3:
-                kernel32.add(fields[2])
+                names.add(fields[2])
     return (fmt.group(1) if fmt else None, exports, imports,
-            bool(dll and "DLL" in dll.group(0)), kernel32)
+            bool(dll and "DLL" in dll.group(0)), functions)
 
 
 def main():
     objdump, path, copies = sys.argv[1], sys.argv[2], sys.argv[3:]
-    fmt, exports, imports, is_dll, kernel32 = tables(objdump, path)
+    fmt, exports, imports, is_dll, functions = tables(objdump, path)
+    kernel32 = functions.get("kernel32.dll", set())
     problems = []
     if fmt != "pei-x86-64":
         problems.append(f"file format {fmt}, not pei-x86-64")
@@ -57,6 +75,11 @@ def main():
     missing = KERNEL32_USED - kernel32
     if missing:
         problems.append(f"does not import {sorted(missing)} from KERNEL32")
+    for dll, expected in IMPORTED_FUNCTIONS.items():
+        found = functions.get(dll, set())
+        if found != expected:
+            problems.append(f"imports from {dll}: new {sorted(found - expected)}, "
+                            f"gone {sorted(expected - found)}")
     with open(path, "rb") as f:
         original = f.read()
     for copy in copies:

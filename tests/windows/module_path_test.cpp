@@ -120,8 +120,14 @@ char* duplicate(const char* text)
     return p;
 }
 
-const moduleFileServices services = {moduleFromAddress, moduleFileName, allocate,
-                                     reallocate,        release,        duplicate};
+const ModuleFileServices services = {
+    .moduleFromAddress = moduleFromAddress,
+    .moduleFileName = moduleFileName,
+    .allocate = allocate,
+    .reallocate = reallocate,
+    .release = release,
+    .duplicate = duplicate,
+};
 
 const std::string tail = "\\kx_example_fx_iir1.vst3\\Contents\\x86_64-win\\kx_example_fx_iir1.vst3";
 
@@ -299,7 +305,7 @@ TEST(WindowsModulePath, EndlessTruncationEnds)
             return block;
         }
     };
-    moduleFileServices liar = services;
+    ModuleFileServices liar = services;
     liar.moduleFileName = Liar::name;
     liar.reallocate = Liar::grow;
     StandIn s;

@@ -56,7 +56,7 @@ struct Changes {
     IParameterChanges base;
     Queue* queues;
     int32 count;
-    float_modes::word seen;
+    float_modes::Word seen;
 };
 
 tresult changesQuery(IParameterChanges*, const TUID, void** obj)

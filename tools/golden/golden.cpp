@@ -2,7 +2,8 @@
 // Prints the engine's coefficients, reset state and a filtered block for
 // a fixed sweep of settings, every float as its hex bit pattern, one line
 // per case; then the same sweep with the coefficients computed inside
-// plugin_process. Any compiler, flag or platform must print the same bytes.
+// plugin_process; then zeros, infinities and the largest finite inputs.
+// Any compiler, flag or platform must print the same bytes.
 //
 // Plain C++ with printf only, so it also builds with a cross compiler
 // straight from the engine sources:
@@ -122,6 +123,42 @@ void runChangeCase(float rate, float cutoff, const CoefficientPair& pair, uint32
     printf("\n");
 }
 
+// The inputs where a changed output stage shows first: both zeros, both
+// infinities and the largest finite values, each held for four samples
+// and then let go, at the default settings and the coefficients' extremes.
+const float specialInputs[] = {
+    0.0f, -0.0f, __builtin_inff(), -__builtin_inff(), 0x1.fffffep127f, -0x1.fffffep127f};
+const float specialCutoffs[] = {20.0f, 1000.0f, 20000.0f};
+// The defaults (1, 0) first, then every corner of the two coefficients' range.
+const CoefficientPair defaultAndExtremePairs[] = {{1.0f, 0.0f}, {-1.0f, 0.0f},  {1.0f, -1.0f},
+                                                  {1.0f, 1.0f}, {-1.0f, -1.0f}, {-1.0f, 1.0f}};
+constexpr uint32_t specialLength = 8;
+
+void runSpecialCase(float cutoff, const CoefficientPair& pair, float x)
+{
+    const float rate = 48000.0f;
+    plugin p;
+    plugin_init(&p);
+    plugin_set_sample_rate(&p, rate);
+    plugin_set_parameter(&p, parameterCutoff, cutoff);
+    plugin_set_parameter(&p, parameterInputCoeff, pair.input);
+    plugin_set_parameter(&p, parameterLowpassCoeff, pair.lowpass);
+    plugin_reset(&p);
+
+    float in[specialLength], out[specialLength];
+    for (uint32_t i = 0; i < specialLength; ++i)
+        in[i] = i < specialLength / 2 ? x : 0.0f;
+    put(rate), put(cutoff), put(pair.input), put(pair.lowpass), put(x);
+    printf(" |");
+    plugin_process(&p, in, out, specialLength / 2);
+    plugin_process(&p, in + specialLength / 2, out + specialLength / 2, specialLength / 2);
+    for (uint32_t i = 0; i < specialLength; ++i)
+        put(out[i]);
+    printf(" |");
+    put(p.state);
+    printf("\n");
+}
+
 }  // namespace
 
 int main()
@@ -146,6 +183,14 @@ int main()
                 runChangeCase(rate, cutoff, pair, &seed);
             for (float fraction : cutoffRateFractions)
                 runChangeCase(rate, fraction * rate, pair, &seed);
+        }
+    }
+    printf("inputs of +0, -0, +inf, -inf and the largest finite values, at the defaults and the "
+           "coefficients' extremes\n");
+    for (float cutoff : specialCutoffs) {
+        for (const CoefficientPair& pair : defaultAndExtremePairs) {
+            for (float x : specialInputs)
+                runSpecialCase(cutoff, pair, x);
         }
     }
     return 0;

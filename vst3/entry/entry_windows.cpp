@@ -36,8 +36,13 @@ static void* heapReallocate(void* block, size_t size) { return realloc(block, si
 static void heapRelease(void* block) { free(block); }
 static char* heapDuplicate(const char* text) { return _strdup(text); }
 
-static const moduleFileServices systemServices = {
-    moduleFromAddress, moduleFileName, heapAllocate, heapReallocate, heapRelease, heapDuplicate,
+static const ModuleFileServices systemServices = {
+    .moduleFromAddress = moduleFromAddress,
+    .moduleFileName = moduleFileName,
+    .allocate = heapAllocate,
+    .reallocate = heapReallocate,
+    .release = heapRelease,
+    .duplicate = heapDuplicate,
 };
 
 static BOOL moduleAttach()

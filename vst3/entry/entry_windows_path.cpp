@@ -7,7 +7,7 @@
 static const char resourcesSuffix[] = "\\Resources";
 
 // Reads the whole file name into a heap buffer, or returns null.
-static char* readModuleFileName(const moduleFileServices* s, void* module)
+static char* readModuleFileName(const ModuleFileServices* s, void* module)
 {
     uint32_t size = modulePathFirstSize;
     char* buffer = (char*)s->allocate(size);
@@ -32,7 +32,7 @@ static char* readModuleFileName(const moduleFileServices* s, void* module)
     return nullptr;
 }
 
-bool modulePathsFind(const moduleFileServices* s, const void* anchor, char** bindir, char** datadir)
+bool modulePathsFind(const ModuleFileServices* s, const void* anchor, char** bindir, char** datadir)
 {
     void* module = s->moduleFromAddress(anchor);
     if (!module)

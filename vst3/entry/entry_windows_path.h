@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-struct moduleFileServices {
+struct ModuleFileServices {
     // Handle of the module that holds address (GetModuleHandleExA with
     // FROM_ADDRESS | UNCHANGED_REFCOUNT), or null.
     void* (*moduleFromAddress)(const void* address);
@@ -27,4 +27,4 @@ inline constexpr uint32_t modulePathFirstSize = 260;
 // bindir (the file's directory) and datadir (its parent + "\Resources").
 // True with both set, heap strings for services->release; false with
 // both left untouched and nothing held.
-bool modulePathsFind(const moduleFileServices* services, const void* anchor, char** bindir, char** datadir);
+bool modulePathsFind(const ModuleFileServices* services, const void* anchor, char** bindir, char** datadir);

@@ -6,4 +6,4 @@
    libdl.so.2 is loaded: the real dladdr before glibc 2.34, a stub whose
    old-version dladdr the loader finds in libc.so.6 since. Never installed,
    never loaded. */
-void dladdr(void) {}
+void dladdr(void) { }

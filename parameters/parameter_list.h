@@ -11,26 +11,26 @@
 #include <stdint.h>
 
 // The rows' numbers, in the order of the list below.
-enum parameterNumber {
+enum ParameterNumber {
     parameterCutoff,        // Hz
     parameterInputCoeff,    // weight of the direct input
     parameterLowpassCoeff,  // weight of the lowpass
     parameterCount          // not a parameter: how many there are
 };
 
-enum class parameterMapping : uint8_t {
+enum class ParameterMapping : uint8_t {
     linear,       // plain = minimum + (maximum - minimum) * normalized
     exponential,  // plain = minimum * exp(normalized * ln(maximum / minimum))
 };
 
-enum class parameterTextFormat : uint8_t {
+enum class ParameterTextFormat : uint8_t {
     twoDecimals,  // sign, digits, full stop, two digits, truncated (value_text.cpp)
 };
 
 // ParameterInfo's flag for a parameter the host may automate (kCanAutomate).
 inline constexpr int32_t parameterAutomatable = 1;
 
-struct parameterListRow {
+struct ParameterListRow {
     uint32_t id;             // the host's ParamID, below 2^31
     const char* title;       // ASCII; the host sees it in UTF-16
     const char* shortTitle;  // ASCII
@@ -38,25 +38,25 @@ struct parameterListRow {
     double minimum;          // plain
     double maximum;          // plain
     double defaultPlain;     // plain; the engine takes it as a float
-    parameterMapping mapping;
+    ParameterMapping mapping;
     int32_t stepCount;  // 0: continuous
     int32_t flags;      // ParameterInfo flags
-    parameterTextFormat textFormat;
+    ParameterTextFormat textFormat;
 };
 
-inline constexpr parameterListRow parameterList[parameterCount] = {
-    {0x6A566FCDu, "Cutoff", "Cutoff", "Hz", 20.0, 20000.0, 1000.0, parameterMapping::exponential, 0,
-     parameterAutomatable, parameterTextFormat::twoDecimals},
-    {0x00691A45u, "Input coefficient", "In coeff", "", -1.0, 1.0, 1.0, parameterMapping::linear, 0,
-     parameterAutomatable, parameterTextFormat::twoDecimals},
-    {0x006C1B04u, "Lowpass coefficient", "LP coeff", "", -1.0, 1.0, 0.0, parameterMapping::linear, 0,
-     parameterAutomatable, parameterTextFormat::twoDecimals},
+inline constexpr ParameterListRow parameterList[parameterCount] = {
+    {0x6A566FCDu, "Cutoff", "Cutoff", "Hz", 20.0, 20000.0, 1000.0, ParameterMapping::exponential, 0,
+     parameterAutomatable, ParameterTextFormat::twoDecimals},
+    {0x00691A45u, "Input coefficient", "In coeff", "", -1.0, 1.0, 1.0, ParameterMapping::linear, 0,
+     parameterAutomatable, ParameterTextFormat::twoDecimals},
+    {0x006C1B04u, "Lowpass coefficient", "LP coeff", "", -1.0, 1.0, 0.0, ParameterMapping::linear, 0,
+     parameterAutomatable, ParameterTextFormat::twoDecimals},
 };
 
 // A row left out still compiles (it is zeroed); this does not.
 constexpr bool parameterListComplete()
 {
-    for (const parameterListRow& row : parameterList) {
+    for (const ParameterListRow& row : parameterList) {
         if (row.title == nullptr || row.shortTitle == nullptr || row.units == nullptr)
             return false;
         if (!(row.minimum < row.maximum) || row.defaultPlain < row.minimum || row.maximum < row.defaultPlain)

@@ -10,9 +10,6 @@ namespace testhost {
 
 namespace {
 
-constexpr size_t headerSize = 48;  // 'VST3', version, class id, list offset
-constexpr size_t entrySize = 20;   // id, offset, size
-
 void put(std::vector<uint8_t>* out, uint64_t v, int bytes)
 {
     for (int i = 0; i < bytes; i++)
@@ -55,7 +52,7 @@ std::vector<uint8_t> presetBytes(const PresetFile& p)
     std::vector<uint8_t> out;
     putId(&out, "VST3");
     put(&out, 1, 4);
-    for (size_t i = 0; i < 32; i++)
+    for (size_t i = 0; i < presetClassIdSize; i++)
         out.push_back(i < p.classId.size() ? (uint8_t)p.classId[i] : (uint8_t)'0');
     put(&out, 0, 8);  // the list's offset, filled in below
 
@@ -72,7 +69,7 @@ std::vector<uint8_t> presetBytes(const PresetFile& p)
     }
     const size_t list = out.size();
     for (int i = 0; i < 8; i++)
-        out[40 + i] = (uint8_t)((uint64_t)list >> (8 * i));
+        out[presetListOffsetAt + i] = (uint8_t)((uint64_t)list >> (8 * i));
     putId(&out, "List");
     put(&out, entries.size(), 4);
     for (const Entry& e : entries) {
@@ -85,38 +82,39 @@ std::vector<uint8_t> presetBytes(const PresetFile& p)
 
 bool parsePreset(const std::vector<uint8_t>& in, PresetFile* out, std::string* error)
 {
-    if (in.size() < headerSize || std::memcmp(in.data(), "VST3", 4) != 0) {
+    if (in.size() < presetHeaderSize || std::memcmp(in.data(), "VST3", 4) != 0) {
         *error = "not a VST3 preset file (no 'VST3' header)";
         return false;
     }
-    if (get(in, 4, 4) != 1) {
-        *error = "a preset file of version " + std::to_string(get(in, 4, 4)) + ", not 1";
+    if (get(in, presetVersionAt, 4) != 1) {
+        *error = "a preset file of version " + std::to_string(get(in, presetVersionAt, 4)) + ", not 1";
         return false;
     }
-    out->classId.assign((const char*)in.data() + 8, 32);
+    out->classId.assign((const char*)in.data() + presetClassIdAt, presetClassIdSize);
     for (char c : out->classId)
         if (!std::strchr("0123456789ABCDEFabcdef", c) || c == 0) {
             *error = "the class id in its header is not 32 hexadecimal digits";
             return false;
         }
-    const uint64_t list = get(in, 40, 8);
-    if (list < headerSize || list > in.size() || in.size() - list < 8 ||
+    const uint64_t list = get(in, presetListOffsetAt, 8);
+    if (list < presetHeaderSize || list > in.size() || in.size() - list < presetListHeaderSize ||
         std::memcmp(in.data() + list, "List", 4) != 0) {
         *error = "its chunk list is missing or damaged (no 'List' at the offset the header gives)";
         return false;
     }
-    const uint64_t count = get(in, list + 4, 4);
-    if (count > (in.size() - list - 8) / entrySize) {
+    const uint64_t count = get(in, list + presetListCountAt, 4);
+    if (count > (in.size() - list - presetListHeaderSize) / presetEntrySize) {
         *error = "its chunk list is damaged (" + std::to_string(count) + " entries do not fit in the file)";
         return false;
     }
     bool component = false;
     out->hasControllerState = false;
     for (uint64_t i = 0; i < count; i++) {
-        const size_t at = list + 8 + i * entrySize;
+        const size_t at = list + presetListHeaderSize + i * presetEntrySize;
         const std::string id((const char*)in.data() + at, 4);
-        const uint64_t offset = get(in, at + 4, 8), size = get(in, at + 12, 8);
-        if (offset < headerSize || offset > list || size > list - offset) {
+        const uint64_t offset = get(in, at + presetEntryOffsetAt, 8),
+                       size = get(in, at + presetEntrySizeAt, 8);
+        if (offset < presetHeaderSize || offset > list || size > list - offset) {
             *error = "its '" + id + "' chunk lies outside the file's data (offset " + std::to_string(offset) +
                 ", " + std::to_string(size) + " bytes)";
             return false;

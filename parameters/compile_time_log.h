@@ -9,25 +9,25 @@
 
 namespace compileTimeLogDetail {
 
-struct doubleDouble {
+struct DoubleDouble {
     double hi, lo;
 };
 
-constexpr doubleDouble twoSum(double a, double b)
+constexpr DoubleDouble twoSum(double a, double b)
 {
     const double s = a + b;
     const double bb = s - a;
     return {s, (a - (s - bb)) + (b - bb)};
 }
 
-constexpr doubleDouble quickTwoSum(double a, double b)
+constexpr DoubleDouble quickTwoSum(double a, double b)
 {
     const double s = a + b;
     return {s, b - (s - a)};
 }
 
 // The exact product of two doubles as hi + lo (Dekker's split, no FMA).
-constexpr doubleDouble twoProduct(double a, double b)
+constexpr DoubleDouble twoProduct(double a, double b)
 {
     const double p = a * b;
     const double ta = 134217729.0 * a;
@@ -39,24 +39,24 @@ constexpr doubleDouble twoProduct(double a, double b)
     return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
-constexpr doubleDouble add(doubleDouble a, doubleDouble b)
+constexpr DoubleDouble add(DoubleDouble a, DoubleDouble b)
 {
-    doubleDouble s = twoSum(a.hi, b.hi);
-    const doubleDouble t = twoSum(a.lo, b.lo);
+    DoubleDouble s = twoSum(a.hi, b.hi);
+    const DoubleDouble t = twoSum(a.lo, b.lo);
     s = quickTwoSum(s.hi, s.lo + t.hi);
     return quickTwoSum(s.hi, s.lo + t.lo);
 }
 
-constexpr doubleDouble multiply(doubleDouble a, doubleDouble b)
+constexpr DoubleDouble multiply(DoubleDouble a, DoubleDouble b)
 {
-    const doubleDouble p = twoProduct(a.hi, b.hi);
+    const DoubleDouble p = twoProduct(a.hi, b.hi);
     return quickTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
 }
 
-constexpr doubleDouble divide(doubleDouble a, doubleDouble b)
+constexpr DoubleDouble divide(DoubleDouble a, DoubleDouble b)
 {
     const double q1 = a.hi / b.hi;
-    doubleDouble r = add(a, multiply(b, {-q1, 0.0}));
+    DoubleDouble r = add(a, multiply(b, {-q1, 0.0}));
     const double q2 = r.hi / b.hi;
     r = add(r, multiply(b, {-q2, 0.0}));
     const double q3 = r.hi / b.hi;
@@ -64,7 +64,7 @@ constexpr doubleDouble divide(doubleDouble a, doubleDouble b)
 }
 
 // ln 2 to about 107 bits.
-inline constexpr doubleDouble ln2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+inline constexpr DoubleDouble ln2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
 
 }  // namespace compileTimeLogDetail
 
@@ -89,15 +89,15 @@ constexpr double compileTimeLog(double x)
     }
     // ln m = 2 atanh(s) = 2 (s + s^3/3 + s^5/5 + ...), s = (m - 1) / (m + 1),
     // |s| < 0.172, so 30 terms are far beyond 107 bits.
-    const doubleDouble s = divide({m - 1.0, 0.0}, twoSum(m, 1.0));
-    const doubleDouble s2 = multiply(s, s);
-    doubleDouble power = s;
-    doubleDouble sum = s;
+    const DoubleDouble s = divide({m - 1.0, 0.0}, twoSum(m, 1.0));
+    const DoubleDouble s2 = multiply(s, s);
+    DoubleDouble power = s;
+    DoubleDouble sum = s;
     for (int n = 1; n <= 30; ++n) {
         power = multiply(power, s2);
         sum = add(sum, divide(power, {2.0 * n + 1.0, 0.0}));
     }
-    const doubleDouble result = add(multiply(ln2, {(double)k, 0.0}), multiply({2.0, 0.0}, sum));
+    const DoubleDouble result = add(multiply(ln2, {(double)k, 0.0}), multiply({2.0, 0.0}, sum));
     return result.hi + result.lo;
 }
 

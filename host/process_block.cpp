@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Setting up a processor and running mono blocks through it.
 #include "process_block.h"
+#include "narrow_arguments.h"
 
 namespace testhost {
 
@@ -36,13 +37,13 @@ tresult setUpProcessor(IComponent* component, FUnknown* context, double sampleRa
     if (r == kResultOk)
         check("setupProcessing", processor->vtbl->setupProcessing(processor, &setup));
     if (r == kResultOk)
-        check("activateBus(input)", component->vtbl->activateBus(component, kAudio, kInput, 0, 1));
+        check("activateBus(input)", testhost::activateBus(component, kAudio, kInput, 0, 1));
     if (r == kResultOk)
-        check("activateBus(output)", component->vtbl->activateBus(component, kAudio, kOutput, 0, 1));
+        check("activateBus(output)", testhost::activateBus(component, kAudio, kOutput, 0, 1));
     if (r == kResultOk)
-        check("setActive", component->vtbl->setActive(component, 1));
+        check("setActive", testhost::setActive(component, 1));
     if (r == kResultOk) {
-        tresult p = processor->vtbl->setProcessing(processor, 1);
+        tresult p = testhost::setProcessing(processor, 1);
         check("setProcessing", p == kNotImplemented ? kResultOk : p);
     }
     processor->vtbl->release(processor);
@@ -54,10 +55,10 @@ void tearDownProcessor(IComponent* component)
     void* obj = nullptr;
     if (component->vtbl->queryInterface(component, iidIAudioProcessor.bytes, &obj) == kResultOk) {
         auto* processor = static_cast<IAudioProcessor*>(obj);
-        processor->vtbl->setProcessing(processor, 0);
+        testhost::setProcessing(processor, 0);
         processor->vtbl->release(processor);
     }
-    component->vtbl->setActive(component, 0);
+    testhost::setActive(component, 0);
     component->vtbl->terminate(component);
 }
 

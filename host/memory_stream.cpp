@@ -110,8 +110,15 @@ tresult streamTell(IBStream* s, int64* pos)
     return kResultOk;
 }
 
-const IBStreamVtbl streamVtbl = {streamQueryInterface, streamAddRef, streamRelease, streamRead,
-                                 streamWrite,          streamSeek,   streamTell};
+const IBStreamVtbl streamVtbl = {
+    .queryInterface = streamQueryInterface,
+    .addRef = streamAddRef,
+    .release = streamRelease,
+    .read = streamRead,
+    .write = streamWrite,
+    .seek = streamSeek,
+    .tell = streamTell,
+};
 
 }  // namespace
 

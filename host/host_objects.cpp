@@ -50,9 +50,15 @@ tresult handlerRestartComponent(IComponentHandler* h, int32)
     return kResultOk;
 }
 
-const IComponentHandlerVtbl handlerVtbl = {handlerQueryInterface,  handlerAddRef,      handlerRelease,
-                                           handlerBeginEdit,       handlerPerformEdit, handlerEndEdit,
-                                           handlerRestartComponent};
+const IComponentHandlerVtbl handlerVtbl = {
+    .queryInterface = handlerQueryInterface,
+    .addRef = handlerAddRef,
+    .release = handlerRelease,
+    .beginEdit = handlerBeginEdit,
+    .performEdit = handlerPerformEdit,
+    .endEdit = handlerEndEdit,
+    .restartComponent = handlerRestartComponent,
+};
 
 HostContext* contextOf(FUnknown* u) { return HostContext::from(u); }
 
@@ -79,7 +85,11 @@ uint32 contextRelease(FUnknown* u)
     return --contextOf(u)->refCount;
 }
 
-const FUnknownVtbl contextVtbl = {contextQueryInterface, contextAddRef, contextRelease};
+const FUnknownVtbl contextVtbl = {
+    .queryInterface = contextQueryInterface,
+    .addRef = contextAddRef,
+    .release = contextRelease,
+};
 
 }  // namespace
 

@@ -37,8 +37,15 @@ tresult queueGetPoint(IParamValueQueue* q, int32 index, int32* sampleOffset, Par
 }
 tresult queueAddPoint(IParamValueQueue*, int32, ParamValue, int32*) { return kResultFalse; }
 
-const IParamValueQueueVtbl queueVtbl = {queueQueryInterface, queueAddRef,   queueRelease, queueGetParameterId,
-                                        queueGetPointCount,  queueGetPoint, queueAddPoint};
+const IParamValueQueueVtbl queueVtbl = {
+    .queryInterface = queueQueryInterface,
+    .addRef = queueAddRef,
+    .release = queueRelease,
+    .getParameterId = queueGetParameterId,
+    .getPointCount = queueGetPointCount,
+    .getPoint = queueGetPoint,
+    .addPoint = queueAddPoint,
+};
 
 ParameterChanges* changesOf(IParameterChanges* c) { return ParameterChanges::from(c); }
 
@@ -67,9 +74,14 @@ IParamValueQueue* changesGetParameterData(IParameterChanges* c, int32 index)
 }
 IParamValueQueue* changesAddParameterData(IParameterChanges*, const ParamID*, int32*) { return nullptr; }
 
-const IParameterChangesVtbl changesVtbl = {changesQueryInterface,   changesAddRef,
-                                           changesRelease,          changesGetParameterCount,
-                                           changesGetParameterData, changesAddParameterData};
+const IParameterChangesVtbl changesVtbl = {
+    .queryInterface = changesQueryInterface,
+    .addRef = changesAddRef,
+    .release = changesRelease,
+    .getParameterCount = changesGetParameterCount,
+    .getParameterData = changesGetParameterData,
+    .addParameterData = changesAddParameterData,
+};
 
 }  // namespace
 

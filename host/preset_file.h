@@ -13,6 +13,19 @@
 
 namespace testhost {
 
+// The layout, every integer little-endian: the header, then the chunks'
+// bytes, then the list, whose offset the header gives.
+inline constexpr size_t presetVersionAt = 4;  // 32-bit version, 1
+inline constexpr size_t presetClassIdAt = 8;  // 32 hexadecimal digits
+inline constexpr size_t presetClassIdSize = 32;
+inline constexpr size_t presetListOffsetAt = 40;  // 64-bit offset of the list
+inline constexpr size_t presetHeaderSize = 48;    // 'VST3', version, class id, list offset
+inline constexpr size_t presetListCountAt = 4;    // in the list: 'List', then the 32-bit count
+inline constexpr size_t presetListHeaderSize = 8;
+inline constexpr size_t presetEntryOffsetAt = 4;  // in an entry: id, then the chunk's 64-bit offset
+inline constexpr size_t presetEntrySizeAt = 12;   // and its 64-bit size
+inline constexpr size_t presetEntrySize = 20;
+
 struct PresetFile {
     std::string classId;                   // 32 upper-case hexadecimal digits
     std::vector<uint8_t> componentState;   // the 'Comp' chunk

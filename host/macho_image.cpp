@@ -271,7 +271,9 @@ bool parseDylib(MachOImage& m, const uint8_t* c, uint32_t size, std::string* err
     return true;
 }
 
-bool parseCommands(MachOImage& m, std::string* error)
+// The header: a 64-bit bundle for the processor this loader runs on, its
+// load commands inside the file.
+bool parseHeader(MachOImage& m, uint32_t* ncmds, uint32_t* sizeofcmds, std::string* error)
 {
     const std::vector<uint8_t>& f = m.file;
     if (f.size() < 32) {
@@ -293,11 +295,66 @@ bool parseCommands(MachOImage& m, std::string* error)
                         machoCpuName(machoHostCpu) + ", the processor this loader runs on");
     if (type != mhBundle)
         return fail(error, m.path, "Mach-O file type " + std::to_string(type) + ", not a bundle (8)");
-    uint32_t ncmds = read32(f.data() + 16), sizeofcmds = read32(f.data() + 20);
-    if (!spanInFile(m, 32, sizeofcmds))
+    *ncmds = read32(f.data() + 16), *sizeofcmds = read32(f.data() + 20);
+    if (!spanInFile(m, 32, *sizeofcmds))
         return fail(error, m.path, "load commands run past the end of the file (truncated?)");
+    return true;
+}
 
-    const uint8_t* c = f.data() + 32;
+bool parseDyldInfo(MachOImage& m, const uint8_t* c, uint32_t size, std::string* error)
+{
+    if (size < 48)
+        return fail(error, m.path, "LC_DYLD_INFO command too short");
+    m.rebase = {read32(c + 8), read32(c + 12)};
+    m.bind = {read32(c + 16), read32(c + 20)};
+    m.weakBind = {read32(c + 24), read32(c + 28)};
+    m.lazyBind = {read32(c + 32), read32(c + 36)};
+    m.exports = {read32(c + 40), read32(c + 44)};
+    for (const Span& s : {m.rebase, m.bind, m.weakBind, m.lazyBind, m.exports})
+        if (!spanInFile(m, s.offset, s.size))
+            return fail(error, m.path, "dyld information lies beyond the end of the file (truncated?)");
+    m.haveDyldInfo = true;
+    return true;
+}
+
+bool parseSymtab(MachOImage& m, const uint8_t* c, uint32_t size, std::string* error)
+{
+    if (size < 24)
+        return fail(error, m.path, "LC_SYMTAB command too short");
+    m.symoff = read32(c + 8), m.nsyms = read32(c + 12), m.stroff = read32(c + 16), m.strsize = read32(c + 20);
+    if (!spanInFile(m, m.symoff, (uint64_t)m.nsyms * 16) || !spanInFile(m, m.stroff, m.strsize))
+        return fail(error, m.path, "symbol table lies beyond the end of the file (truncated?)");
+    m.haveSymtab = true;
+    return true;
+}
+
+bool parseCommand(MachOImage& m, uint32_t cmd, const uint8_t* c, uint32_t size, std::string* error)
+{
+    switch (cmd) {
+    case lcSegment64: return parseSegment(m, c, size, error);
+    case lcLoadDylib: return parseDylib(m, c, size, error);
+    case lcDyldInfo:
+    case lcDyldInfoOnly: return parseDyldInfo(m, c, size, error);
+    case lcSymtab: return parseSymtab(m, c, size, error);
+    // Facts for other tools; nothing to do at load.
+    case lcDysymtab:
+    case lcUuid:
+    case lcCodeSignature:
+    case lcVersionMinMacosx:
+    case lcFunctionStarts:
+    case lcDataInCode:
+    case lcSourceVersion:
+    case lcBuildVersion: return true;
+    default: return fail(error, m.path, "load command " + hex(cmd) + " is not handled by this loader");
+    }
+}
+
+bool parseCommands(MachOImage& m, std::string* error)
+{
+    uint32_t ncmds = 0, sizeofcmds = 0;
+    if (!parseHeader(m, &ncmds, &sizeofcmds, error))
+        return false;
+    const uint8_t* c = m.file.data() + 32;
     const uint8_t* end = c + sizeofcmds;
     for (uint32_t i = 0; i < ncmds; i++) {
         if (end - c < 8)
@@ -306,46 +363,7 @@ bool parseCommands(MachOImage& m, std::string* error)
         if (size < 8 || size % 8 || size > (uint64_t)(end - c))
             return fail(error, m.path,
                         "load command " + std::to_string(i) + " has a bad size " + std::to_string(size));
-        bool ok = true;
-        switch (cmd) {
-        case lcSegment64: ok = parseSegment(m, c, size, error); break;
-        case lcLoadDylib: ok = parseDylib(m, c, size, error); break;
-        case lcDyldInfo:
-        case lcDyldInfoOnly:
-            if (size < 48)
-                return fail(error, m.path, "LC_DYLD_INFO command too short");
-            m.rebase = {read32(c + 8), read32(c + 12)};
-            m.bind = {read32(c + 16), read32(c + 20)};
-            m.weakBind = {read32(c + 24), read32(c + 28)};
-            m.lazyBind = {read32(c + 32), read32(c + 36)};
-            m.exports = {read32(c + 40), read32(c + 44)};
-            for (const Span& s : {m.rebase, m.bind, m.weakBind, m.lazyBind, m.exports})
-                if (!spanInFile(m, s.offset, s.size))
-                    return fail(error, m.path,
-                                "dyld information lies beyond the end of the file (truncated?)");
-            m.haveDyldInfo = true;
-            break;
-        case lcSymtab:
-            if (size < 24)
-                return fail(error, m.path, "LC_SYMTAB command too short");
-            m.symoff = read32(c + 8), m.nsyms = read32(c + 12), m.stroff = read32(c + 16),
-            m.strsize = read32(c + 20);
-            if (!spanInFile(m, m.symoff, (uint64_t)m.nsyms * 16) || !spanInFile(m, m.stroff, m.strsize))
-                return fail(error, m.path, "symbol table lies beyond the end of the file (truncated?)");
-            m.haveSymtab = true;
-            break;
-        // Facts for other tools; nothing to do at load.
-        case lcDysymtab:
-        case lcUuid:
-        case lcCodeSignature:
-        case lcVersionMinMacosx:
-        case lcFunctionStarts:
-        case lcDataInCode:
-        case lcSourceVersion:
-        case lcBuildVersion: break;
-        default: return fail(error, m.path, "load command " + hex(cmd) + " is not handled by this loader");
-        }
-        if (!ok)
+        if (!parseCommand(m, cmd, c, size, error))
             return false;
         c += size;
     }
@@ -417,20 +435,61 @@ bool pointerSlot(const MachOImage& m, uint64_t segment, uint64_t offset, uint64_
     return true;
 }
 
-bool applyRebases(MachOImage& m, std::string* error)
-{
-    Reader r{m.file.data() + m.rebase.offset, m.file.data() + m.rebase.offset + m.rebase.size};
-    const uint64_t slide = (uint64_t)(uintptr_t)m.base - m.lowest;
+// Where the rebase stream stands, and the one thing it does: add the
+// slide to the pointer at the current place, then step past it.
+struct RebaseWalk {
+    MachOImage& m;
+    std::string* error;
+    uint64_t slide;
     uint64_t segment = 0, offset = 0;
     bool segmentSet = false;
-    auto rebaseAt = [&](void) -> bool {
+
+    bool rebaseAt()
+    {
         uint64_t* slot;
         if (!segmentSet || !pointerSlot(m, segment, offset, &slot))
             return fail(error, m.path, "a rebase lies outside its segment");
         *slot += slide;
         offset += 8;
         return true;
-    };
+    }
+    // n rebases, each followed by skip more bytes; stops where the stream failed.
+    bool repeat(uint64_t n, uint64_t skip, const Reader& r)
+    {
+        for (uint64_t i = 0; i < n && !r.failed; i++) {
+            if (!rebaseAt())
+                return false;
+            offset += skip;
+        }
+        return true;
+    }
+};
+
+// The opcodes that rebase (DO_REBASE_*), 0x50 to 0x80.
+bool doRebases(RebaseWalk& w, Reader& r, uint8_t op, uint8_t imm)
+{
+    switch (op) {
+    case 0x50: return w.repeat(imm, 0, r);  // DO_REBASE_IMM_TIMES
+    case 0x60: {                            // DO_REBASE_ULEB_TIMES
+        uint64_t n = r.uleb();
+        return w.repeat(n, 0, r);
+    }
+    case 0x70:  // DO_REBASE_ADD_ADDR_ULEB
+        if (!w.rebaseAt())
+            return false;
+        w.offset += r.uleb();
+        return true;
+    default: {  // 0x80, DO_REBASE_ULEB_TIMES_SKIPPING_ULEB
+        uint64_t n = r.uleb(), skip = r.uleb();
+        return w.repeat(n, skip, r);
+    }
+    }
+}
+
+bool applyRebases(MachOImage& m, std::string* error)
+{
+    Reader r{m.file.data() + m.rebase.offset, m.file.data() + m.rebase.offset + m.rebase.size};
+    RebaseWalk w{.m = m, .error = error, .slide = (uint64_t)(uintptr_t)m.base - m.lowest};
     while (!r.atEnd()) {
         uint8_t b = r.byte();
         uint8_t op = b & 0xF0, imm = b & 0x0F;
@@ -442,36 +501,17 @@ bool applyRebases(MachOImage& m, std::string* error)
                             "rebase type " + std::to_string(imm) + " is not handled (pointers only)");
             break;
         case 0x20:  // SET_SEGMENT_AND_OFFSET_ULEB
-            segment = imm, offset = r.uleb(), segmentSet = true;
+            w.segment = imm, w.offset = r.uleb(), w.segmentSet = true;
             break;
-        case 0x30: offset += r.uleb(); break;    // ADD_ADDR_ULEB
-        case 0x40: offset += imm * 8ull; break;  // ADD_ADDR_IMM_SCALED
-        case 0x50:                               // DO_REBASE_IMM_TIMES
-            for (unsigned i = 0; i < imm; i++)
-                if (!rebaseAt())
-                    return false;
-            break;
-        case 0x60: {  // DO_REBASE_ULEB_TIMES
-            uint64_t n = r.uleb();
-            for (uint64_t i = 0; i < n && !r.failed; i++)
-                if (!rebaseAt())
-                    return false;
-            break;
-        }
-        case 0x70:  // DO_REBASE_ADD_ADDR_ULEB
-            if (!rebaseAt())
+        case 0x30: w.offset += r.uleb(); break;    // ADD_ADDR_ULEB
+        case 0x40: w.offset += imm * 8ull; break;  // ADD_ADDR_IMM_SCALED
+        case 0x50:
+        case 0x60:
+        case 0x70:
+        case 0x80:
+            if (!doRebases(w, r, op, imm))
                 return false;
-            offset += r.uleb();
             break;
-        case 0x80: {  // DO_REBASE_ULEB_TIMES_SKIPPING_ULEB
-            uint64_t n = r.uleb(), skip = r.uleb();
-            for (uint64_t i = 0; i < n && !r.failed; i++) {
-                if (!rebaseAt())
-                    return false;
-                offset += skip;
-            }
-            break;
-        }
         default: return fail(error, m.path, "rebase opcode " + hex(b) + " is not handled by this loader");
         }
         if (r.failed)
@@ -503,18 +543,22 @@ void* resolveImport(const char* name, const MachOImportOverride* overrides, size
     return dlsym(RTLD_DEFAULT, plain);
 }
 
-// One bind stream (lazy or not); every entry is bound now.
-bool applyBinds(MachOImage& m, const Span& span, bool lazy, const MachOImportOverride* overrides,
-                size_t count, std::string* error)
-{
-    const char* what = lazy ? "lazy bind" : "bind";
-    Reader r{m.file.data() + span.offset, m.file.data() + span.offset + span.size};
+// Where a bind stream stands: the place of the next pointer and the
+// import it gets, as the stream's opcodes set them.
+struct BindWalk {
+    MachOImage& m;
+    std::string* error;
+    const char* what;  // "bind" or "lazy bind", for the messages
+    const MachOImportOverride* overrides;
+    size_t count;
     uint64_t segment = 0, offset = 0;
     bool segmentSet = false;
     int64_t ordinal = 0, addend = 0;
     const char* symbol = nullptr;
     bool weakImport = false;
-    auto bindAt = [&](void) -> bool {
+
+    bool bindAt()
+    {
         uint64_t* slot;
         if (!symbol)
             return fail(error, m.path, std::string(what) + ": a bind without a symbol");
@@ -533,60 +577,88 @@ bool applyBinds(MachOImage& m, const Span& span, bool lazy, const MachOImportOve
         *slot = (uint64_t)(uintptr_t)address + (uint64_t)addend;
         offset += 8;
         return true;
-    };
+    }
+};
+
+// The opcodes that set what the next bind writes, 0x10 to 0x80.
+bool setBindField(BindWalk& w, Reader& r, uint8_t op, uint8_t imm)
+{
+    switch (op) {
+    case 0x10: w.ordinal = imm; break;                             // SET_DYLIB_ORDINAL_IMM
+    case 0x20: w.ordinal = (int64_t)r.uleb(); break;               // SET_DYLIB_ORDINAL_ULEB
+    case 0x30: w.ordinal = imm ? (int8_t)(0xF0 | imm) : 0; break;  // SET_DYLIB_SPECIAL_IMM
+    case 0x40:                                                     // SET_SYMBOL_TRAILING_FLAGS_IMM
+        w.symbol = r.cstring();
+        w.weakImport = imm & 0x1;
+        break;
+    case 0x50:  // SET_TYPE_IMM
+        if (imm != 1)
+            return fail(w.error, w.m.path,
+                        std::string(w.what) + ": bind type " + std::to_string(imm) +
+                            " is not handled (pointers only)");
+        break;
+    case 0x60: w.addend = r.sleb(); break;  // SET_ADDEND_SLEB
+    case 0x70:
+        w.segment = imm, w.offset = r.uleb(), w.segmentSet = true;
+        break;                             // SET_SEGMENT_AND_OFFSET_ULEB
+    default: w.offset += r.uleb(); break;  // 0x80, ADD_ADDR_ULEB
+    }
+    return true;
+}
+
+// The opcodes that bind (DO_BIND_*), 0x90 to 0xC0.
+bool doBinds(BindWalk& w, Reader& r, uint8_t op, uint8_t imm)
+{
+    switch (op) {
+    case 0x90: return w.bindAt();  // DO_BIND
+    case 0xA0:                     // DO_BIND_ADD_ADDR_ULEB
+        if (!w.bindAt())
+            return false;
+        w.offset += r.uleb();
+        return true;
+    case 0xB0:  // DO_BIND_ADD_ADDR_IMM_SCALED
+        if (!w.bindAt())
+            return false;
+        w.offset += imm * 8ull;
+        return true;
+    default: {  // 0xC0, DO_BIND_ULEB_TIMES_SKIPPING_ULEB
+        uint64_t n = r.uleb(), skip = r.uleb();
+        for (uint64_t i = 0; i < n && !r.failed; i++) {
+            if (!w.bindAt())
+                return false;
+            w.offset += skip;
+        }
+        return true;
+    }
+    }
+}
+
+// One bind stream (lazy or not); every entry is bound now.
+bool applyBinds(MachOImage& m, const Span& span, bool lazy, const MachOImportOverride* overrides,
+                size_t count, std::string* error)
+{
+    BindWalk w{
+        .m = m, .error = error, .what = lazy ? "lazy bind" : "bind", .overrides = overrides, .count = count};
+    Reader r{m.file.data() + span.offset, m.file.data() + span.offset + span.size};
     while (!r.atEnd()) {
         uint8_t b = r.byte();
         uint8_t op = b & 0xF0, imm = b & 0x0F;
-        switch (op) {
-        case 0x00:  // BIND_OPCODE_DONE; in the lazy stream it ends one entry
-            if (lazy)
-                break;
-            return true;
-        case 0x10: ordinal = imm; break;                             // SET_DYLIB_ORDINAL_IMM
-        case 0x20: ordinal = (int64_t)r.uleb(); break;               // SET_DYLIB_ORDINAL_ULEB
-        case 0x30: ordinal = imm ? (int8_t)(0xF0 | imm) : 0; break;  // SET_DYLIB_SPECIAL_IMM
-        case 0x40:                                                   // SET_SYMBOL_TRAILING_FLAGS_IMM
-            symbol = r.cstring();
-            weakImport = imm & 0x1;
-            break;
-        case 0x50:  // SET_TYPE_IMM
-            if (imm != 1)
-                return fail(error, m.path,
-                            std::string(what) + ": bind type " + std::to_string(imm) +
-                                " is not handled (pointers only)");
-            break;
-        case 0x60: addend = r.sleb(); break;                                    // SET_ADDEND_SLEB
-        case 0x70: segment = imm, offset = r.uleb(), segmentSet = true; break;  // SET_SEGMENT_AND_OFFSET_ULEB
-        case 0x80: offset += r.uleb(); break;                                   // ADD_ADDR_ULEB
-        case 0x90:                                                              // DO_BIND
-            if (!bindAt())
-                return false;
-            break;
-        case 0xA0:  // DO_BIND_ADD_ADDR_ULEB
-            if (!bindAt())
-                return false;
-            offset += r.uleb();
-            break;
-        case 0xB0:  // DO_BIND_ADD_ADDR_IMM_SCALED
-            if (!bindAt())
-                return false;
-            offset += imm * 8ull;
-            break;
-        case 0xC0: {  // DO_BIND_ULEB_TIMES_SKIPPING_ULEB
-            uint64_t n = r.uleb(), skip = r.uleb();
-            for (uint64_t i = 0; i < n && !r.failed; i++) {
-                if (!bindAt())
-                    return false;
-                offset += skip;
-            }
-            break;
-        }
-        default:
+        bool ok = true;
+        if (op == 0x00) {  // BIND_OPCODE_DONE; in the lazy stream it ends one entry
+            if (!lazy)
+                return true;
+        } else if (op <= 0x80) {
+            ok = setBindField(w, r, op, imm);
+        } else if (op <= 0xC0) {
+            ok = doBinds(w, r, op, imm);
+        } else {
             return fail(error, m.path,
-                        std::string(what) + ": bind opcode " + hex(b) + " is not handled by this loader");
+                        std::string(w.what) + ": bind opcode " + hex(b) + " is not handled by this loader");
         }
+        if (!ok)
+            return false;
         if (r.failed)
-            return fail(error, m.path, std::string(what) + ": the stream ends inside an opcode");
+            return fail(error, m.path, std::string(w.what) + ": the stream ends inside an opcode");
     }
     return true;
 }

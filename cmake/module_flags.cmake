@@ -11,12 +11,15 @@
 # added elsewhere in the module no longer shifts it. Left to the defaults,
 # the automated case (the cutoff changed at every block, the host's flush
 # modes off) once moved by a quarter at 32 samples between two builds
-# whose block code differed only in its offsets.
+# whose block code differed only in its offsets. The arm64 Windows build
+# aligns its functions only: clang 19 cannot size the SEH unwind record of
+# a function whose loops it pads ("Failed to evaluate function length").
 function(iir1_module_code target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>
-    -fvisibility=hidden -falign-functions=64 -falign-loops=32)
-  if(NOT (WIN32 AND IIR1_ARCH STREQUAL "aarch64"))
-    target_compile_options(${target} PRIVATE -fno-asynchronous-unwind-tables)
+    -fvisibility=hidden -falign-functions=64)
+  if(WIN32 AND IIR1_ARCH STREQUAL "aarch64")
+    return()
   endif()
+  target_compile_options(${target} PRIVATE -fno-asynchronous-unwind-tables -falign-loops=32)
 endfunction()

@@ -167,16 +167,16 @@ int automation(IAudioProcessor* processor)
 int floatModes(IAudioProcessor* processor)
 {
     using namespace float_modes;
-    const word flush = flushResults | flushInputs;
-    const word saved = read();
-    const word other = roundTowardZero | (saved & ~(flush | roundingMask));
-    const word callerModes[] = {0, flush};
-    for (word modes : callerModes) {
+    const Word flush = flushResults | flushInputs;
+    const Word saved = read();
+    const Word other = roundTowardZero | (saved & ~(flush | roundingMask));
+    const Word callerModes[] = {0, flush};
+    for (Word modes : callerModes) {
         Changes probe{{&changesVtbl}, nullptr, 0, 0};
         float output[blockLength];
         write(other | modes);
         tresult r = runBlock(processor, &probe, output);
-        const word after = read();
+        const Word after = read();
         write(saved);
         if (r != kResultOk)
             return fail("process refused a block");

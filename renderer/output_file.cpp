@@ -145,4 +145,23 @@ void removeTemporaryFilesOnSignals()
         sigaction(sig, &sa, nullptr);
 }
 
+bool writeTextFile(const std::string& path, const std::function<void(FILE*)>& print, std::string* error)
+{
+    OutputFile out;
+    if (!out.create(path, error))
+        return false;
+    FILE* f = std::fopen(out.tempPath().c_str(), "w");
+    if (!f) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    print(f);
+    const bool ok = !std::ferror(f);
+    if (std::fclose(f) != 0 || !ok) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return out.commit(error);
+}
+
 }  // namespace renderer

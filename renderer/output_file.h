@@ -4,6 +4,8 @@
 // truncated file and never destroys an existing one.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 namespace renderer {
@@ -30,6 +32,11 @@ private:
     std::string target_, temp_;
     int slot_ = -1;  // in the signal handler's list
 };
+
+// Writes a text file as an OutputFile does: print writes the contents to
+// the temporary file, which replaces path only when all of it was written.
+// False with the reason in *error.
+bool writeTextFile(const std::string& path, const std::function<void(FILE*)>& print, std::string* error);
 
 // On SIGINT, SIGTERM and SIGHUP: remove the temporary file being written,
 // say so in one line, then end by the same signal (status 128 + its number

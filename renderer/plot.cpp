@@ -53,37 +53,30 @@ std::string hertz(double f)
 
 bool writeCsv(const Plot& plot, const std::string& path, std::string* error)
 {
-    OutputFile out;
-    if (!out.create(path, error))
-        return false;
-    FILE* f = std::fopen(out.tempPath().c_str(), "w");
-    if (!f) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::fprintf(f, "frequency_hz");
-    for (const PlotCurve& c : plot.curves) {
-        const std::string p = c.key.empty() ? "" : c.key + "_";
-        std::fprintf(f, ",%smagnitude_db,%sphase_deg", p.c_str(), p.c_str());
-        if (!c.ideal.empty())
-            std::fprintf(f, ",%sideal_magnitude_db,%sideal_phase_deg", p.c_str(), p.c_str());
-    }
-    std::fprintf(f, "\n");
-    for (size_t i = 0; i < plot.frequencies.size(); i++) {
-        std::fprintf(f, "%.6f", plot.frequencies[i]);
-        for (const PlotCurve& c : plot.curves) {
-            std::fprintf(f, "%s%s", cell(c.measured[i], false).c_str(), cell(c.measured[i], true).c_str());
-            if (!c.ideal.empty())
-                std::fprintf(f, "%s%s", cell(c.ideal[i], false).c_str(), cell(c.ideal[i], true).c_str());
-        }
-        std::fprintf(f, "\n");
-    }
-    const bool ok = !std::ferror(f);
-    if (std::fclose(f) != 0 || !ok) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return out.commit(error);
+    return writeTextFile(
+        path,
+        [&](FILE* f) {
+            std::fprintf(f, "frequency_hz");
+            for (const PlotCurve& c : plot.curves) {
+                const std::string p = c.key.empty() ? "" : c.key + "_";
+                std::fprintf(f, ",%smagnitude_db,%sphase_deg", p.c_str(), p.c_str());
+                if (!c.ideal.empty())
+                    std::fprintf(f, ",%sideal_magnitude_db,%sideal_phase_deg", p.c_str(), p.c_str());
+            }
+            std::fprintf(f, "\n");
+            for (size_t i = 0; i < plot.frequencies.size(); i++) {
+                std::fprintf(f, "%.6f", plot.frequencies[i]);
+                for (const PlotCurve& c : plot.curves) {
+                    std::fprintf(f, "%s%s", cell(c.measured[i], false).c_str(),
+                                 cell(c.measured[i], true).c_str());
+                    if (!c.ideal.empty())
+                        std::fprintf(f, "%s%s", cell(c.ideal[i], false).c_str(),
+                                     cell(c.ideal[i], true).c_str());
+                }
+                std::fprintf(f, "\n");
+            }
+        },
+        error);
 }
 
 // The plotting commands for one terminal, reading the CSV.

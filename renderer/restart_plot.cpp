@@ -15,24 +15,15 @@ namespace {
 
 bool writeCsv(const RestartPlot& plot, const std::string& path, std::string* error)
 {
-    OutputFile out;
-    if (!out.create(path, error))
-        return false;
-    FILE* f = std::fopen(out.tempPath().c_str(), "w");
-    if (!f) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::fprintf(f, "sample,swept,held\n");
-    for (size_t i = 0; i < plot.swept.size() && i < plot.held.size(); i++)
-        std::fprintf(f, "%lld,%.9g,%.9g\n", (long long)(plot.first + (int64_t)i), plot.swept[i],
-                     plot.held[i]);
-    const bool ok = !std::ferror(f);
-    if (std::fclose(f) != 0 || !ok) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return out.commit(error);
+    return writeTextFile(
+        path,
+        [&](FILE* f) {
+            std::fprintf(f, "sample,swept,held\n");
+            for (size_t i = 0; i < plot.swept.size() && i < plot.held.size(); i++)
+                std::fprintf(f, "%lld,%.9g,%.9g\n", (long long)(plot.first + (int64_t)i), plot.swept[i],
+                             plot.held[i]);
+        },
+        error);
 }
 
 }  // namespace

@@ -62,15 +62,21 @@ uint32_t nextRandom(uint32_t* seed)
     return *seed = s;
 }
 
+// An engine at these settings, reset as a host's activation resets it.
+void startAt(plugin* p, float rate, float cutoff, const CoefficientPair& pair)
+{
+    plugin_init(p);
+    plugin_set_sample_rate(p, rate);
+    plugin_set_parameter(p, parameterCutoff, cutoff);
+    plugin_set_parameter(p, parameterInputCoeff, pair.input);
+    plugin_set_parameter(p, parameterLowpassCoeff, pair.lowpass);
+    plugin_reset(p);
+}
+
 void runCase(float rate, float cutoff, const CoefficientPair& pair, uint32_t* seed)
 {
     plugin p;
-    plugin_init(&p);
-    plugin_set_sample_rate(&p, rate);
-    plugin_set_parameter(&p, parameterCutoff, cutoff);
-    plugin_set_parameter(&p, parameterInputCoeff, pair.input);
-    plugin_set_parameter(&p, parameterLowpassCoeff, pair.lowpass);
-    plugin_reset(&p);
+    startAt(&p, rate, cutoff, pair);
 
     float in[blockLength], out[blockLength];
     for (uint32_t i = 0; i < blockLength; ++i)
@@ -138,12 +144,7 @@ void runSpecialCase(float cutoff, const CoefficientPair& pair, float x)
 {
     const float rate = 48000.0f;
     plugin p;
-    plugin_init(&p);
-    plugin_set_sample_rate(&p, rate);
-    plugin_set_parameter(&p, parameterCutoff, cutoff);
-    plugin_set_parameter(&p, parameterInputCoeff, pair.input);
-    plugin_set_parameter(&p, parameterLowpassCoeff, pair.lowpass);
-    plugin_reset(&p);
+    startAt(&p, rate, cutoff, pair);
 
     float in[specialLength], out[specialLength];
     for (uint32_t i = 0; i < specialLength; ++i)

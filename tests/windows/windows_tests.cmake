@@ -24,3 +24,13 @@ add_test(NAME windows_install
   COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/install
           "-DMODULES=${windows_modules}"
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_install.cmake)
+
+# Wine stays out of the user's home: run-under-wine.sh makes a new prefix
+# and runs iir1_moduleinfo there with a new, empty home, which must stay so.
+list(GET IIR1_EDITIONS 0 wine_home_edition)
+add_test(NAME windows_wine_leaves_home_untouched
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/wine_home_test.py
+          ${PROJECT_SOURCE_DIR}/cmake/run-under-wine.sh ${CMAKE_CURRENT_BINARY_DIR}/wine-home-scratch
+          $<TARGET_FILE:iir1_moduleinfo> $<TARGET_FILE:kx_example_${wine_home_edition}_iir1>
+          kx_example_${wine_home_edition}_iir1 ${CMAKE_CURRENT_BINARY_DIR}/wine-home-scratch/moduleinfo.json)
+set_tests_properties(windows_wine_leaves_home_untouched PROPERTIES TIMEOUT 300)

@@ -34,7 +34,7 @@ WITHOUT = {
     "packaging/debian/copyright": "Debian's format; says the licence in full",
     "packaging/debian/*.control": "Debian's format, no comments",
     "packaging/macos/PkgInfo": "eight bytes a bundle's format fixes",
-    "packaging/macos/Info.plist.in": "a bundle's property list, compared as it is",
+    "packaging/macos/Info.plist.in": "the bundles' property list, written into each as it is",
     "*.tbd": "a text stub of Apple's library, read by the linker",
 }
 NEEDED = {"CMakeLists.txt"}

@@ -33,4 +33,5 @@ add_test(NAME windows_wine_leaves_home_untouched
           ${PROJECT_SOURCE_DIR}/cmake/run-under-wine.sh ${CMAKE_CURRENT_BINARY_DIR}/wine-home-scratch
           $<TARGET_FILE:iir1_moduleinfo> $<TARGET_FILE:kx_example_${wine_home_edition}_iir1>
           kx_example_${wine_home_edition}_iir1 ${CMAKE_CURRENT_BINARY_DIR}/wine-home-scratch/moduleinfo.json)
-set_tests_properties(windows_wine_leaves_home_untouched PROPERTIES TIMEOUT 300)
+# It makes a prefix of its own (seconds): started first, it ends with the rest.
+set_tests_properties(windows_wine_leaves_home_untouched PROPERTIES TIMEOUT 300 COST 1000)

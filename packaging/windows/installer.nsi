@@ -2,8 +2,9 @@
 ; The Windows installer: every edition's bundle into the 64-bit Common Files\VST3,
 ; where hosts look, an entry in the installed programs with an
 ; uninstaller, silent with /S. It shows the licence (STAGE's LICENSE) on
-; a page of its own and installs it with the README. A 64-bit program, so 32-bit Windows does
-; not start it; the check below says so should it ever run there.
+; a page of its own and installs it with the README. A 64-bit program, so
+; 32-bit Windows does not start it; the check below says so should it
+; ever run there.
 ; EDITIONS is the build's editions.nsh (cmake/editions.cmake):
 ;   makensis -DVERSION=V -DSTAGE=FOLDER_WITH_THE_BUNDLES -DEDITIONS=editions.nsh -DOUTFILE=SETUP.exe installer.nsi
 Unicode true
@@ -30,7 +31,7 @@ VIAddVersionKey "CompanyName" "Velmorin"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "${PRODUCT} installer"
-VIAddVersionKey "LegalCopyright" "Copyright (c) 2026-2027 the Velmorin authors, MIT licence"
+VIAddVersionKey "LegalCopyright" "Copyright (c) the Velmorin authors, MIT licence"
 
 ; The MIT licence asks for no consent: the page informs, its button goes on.
 LicenseData "${STAGE}/LICENSE"

@@ -44,12 +44,4 @@ if ! ready; then
     ) 9>"$prefix.lock" || exit 2
     ready || { echo "could not make the Wine prefix $prefix" >&2; exit 2; }
 fi
-# Debian's wineserver leaves the moment the last program of its prefix
-# ends (its wrapper passes -p0), and a program starting in that moment
-# fails ("wine client error:0: recvmsg: Connection reset by peer"), about
-# once in a thousand starts with tests side by side. A server that stays
-# IIR1_WINE_LINGER seconds (10 unless set) after the last program has no
-# such moment while tests run; where one runs already, this start ends at
-# once. Callers that wait for the server's end (wineserver --wait) set 0.
-$norandom wineserver "-p${IIR1_WINE_LINGER:-10}" </dev/null >/dev/null 2>&1
 exec $norandom wine "$@"

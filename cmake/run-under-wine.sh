@@ -44,21 +44,4 @@ if ! ready; then
     ) 9>"$prefix.lock" || exit 2
     ready || { echo "could not make the Wine prefix $prefix" >&2; exit 2; }
 fi
-# Debian's wineserver ends the moment the last program of its prefix ends
-# (its wrapper passes -p0), and a program starting in that moment fails
-# ("wine client error:0: recvmsg: Connection reset by peer"), about once
-# in a thousand starts with tests side by side. So a session's server
-# stays IIR1_WINE_LINGER seconds (10 unless set) past its last program.
-# Wine's own background programs (services.exe and the rest) live as long
-# and keep the output of the program that started them open, which ctest
-# would wait for: each session starts them here, from a program of no
-# output, under the lock (which neither keeps), before any test's program
-# runs in it. Callers that wait for the server's end after each program
-# set 0.
-[ "${IIR1_WINE_LINGER:-10}" = 0 ] || (
-    flock 9 || exit 2
-    if $norandom wineserver "-p${IIR1_WINE_LINGER:-10}" </dev/null >/dev/null 2>&1 9>&-; then
-        $norandom wine cmd /c exit </dev/null >/dev/null 2>&1 9>&-
-    fi
-) 9>"$prefix.lock" || exit 2
 exec $norandom wine "$@"

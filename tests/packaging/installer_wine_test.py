@@ -40,8 +40,6 @@ def wine(prefix, home, *args, check=True):
     waits until Wine is done with the prefix."""
     env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
     env["HOME"] = home
-    # The server ends with the program, as waited for below.
-    env["IIR1_WINE_LINGER"] = "0"
     result = subprocess.run([RUN_UNDER_WINE, prefix, *args], env=env, capture_output=True, text=True, timeout=300)
     subprocess.run(["wineserver", "--wait"], env=dict(env, WINEPREFIX=prefix), timeout=300)
     if check and result.returncode != 0:

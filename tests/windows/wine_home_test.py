@@ -21,8 +21,6 @@ def main():
     os.makedirs(home)
     env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
     env["HOME"] = home
-    # The server ends with the program, as waited for below.
-    env["IIR1_WINE_LINGER"] = "0"
     result = subprocess.run([run_under_wine, prefix, *program], env=env, capture_output=True, text=True,
                             timeout=300)
     # Wine's programs in the prefix (wineboot's helpers among them) may

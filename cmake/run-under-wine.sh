@@ -11,6 +11,8 @@ if ! command -v wine >/dev/null 2>&1; then
 fi
 prefix=$1
 shift
+# Wine takes only an absolute prefix, and the ready stamp below names it.
+case $prefix in /*) ;; *) prefix=$PWD/$prefix ;; esac
 WINEPREFIX=$prefix
 WINEDEBUG=-all
 # No Mono or Gecko (nothing here needs them), and no desktop integration:

@@ -5,8 +5,9 @@
 # (four words each) and _EXPORTS. Writes what follows from the list into
 # IIR1_GENERATED_DIR: each edition's header (editions/N/edition.h), the
 # tests' table of all of them (edition_list.h), the names one a line
-# (editions.txt, for the scripts) and the installer's lines for them
-# (editions.nsh).
+# (editions.txt, for the scripts), the installer's lines for them
+# (editions.nsh) and the Debian package's sentence about them
+# (editions-debian.txt).
 set(IIR1_EDITIONS_FILE ${PROJECT_SOURCE_DIR}/editions/editions.json)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${IIR1_EDITIONS_FILE})
 file(READ ${IIR1_EDITIONS_FILE} iir1_editions_json)
@@ -160,3 +161,47 @@ ${remove_lines}!macroend
 
 list(JOIN IIR1_EDITIONS "\n" names)
 file(CONFIGURE OUTPUT ${IIR1_GENERATED_DIR}/editions.txt CONTENT "${names}\n")
+
+# The sentence of packaging/debian/velmorin-iir1-vst3.control that names
+# the editions (its line " @EDITIONS@"), as Debian writes a description:
+# lines of at most 72 characters after a leading space.
+function(iir1_debian_editions_sentence out)
+  set(names ${IIR1_EDITIONS})
+  list(LENGTH names count)
+  if(count EQUAL 1)
+    set(${out} "This package holds one edition, ${names}." PARENT_SCOPE)
+    return()
+  endif()
+  set(words two three four five six seven eight nine ten eleven twelve)
+  if(count LESS_EQUAL 12)
+    math(EXPR index "${count} - 2")
+    list(GET words ${index} count)
+  endif()
+  list(POP_BACK names last)
+  list(JOIN names ", " names)
+  string(CONCAT sentence "This package holds ${count} editions, ${names} and ${last}, which behave "
+                "identically and are listed by hosts as ${count} plug-ins.")
+  set(${out} "${sentence}" PARENT_SCOPE)
+endfunction()
+
+function(iir1_debian_description_lines out text)
+  string(REPLACE " " ";" words "${text}")
+  set(lines "")
+  set(line "")
+  foreach(word ${words})
+    string(LENGTH "${line} ${word}" length)
+    if(NOT line STREQUAL "" AND length GREATER 72)
+      string(APPEND lines " ${line}\n")
+      set(line "${word}")
+    elseif(line STREQUAL "")
+      set(line "${word}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+  endforeach()
+  set(${out} "${lines} ${line}\n" PARENT_SCOPE)
+endfunction()
+
+iir1_debian_editions_sentence(sentence)
+iir1_debian_description_lines(lines "${sentence}")
+file(CONFIGURE OUTPUT ${IIR1_GENERATED_DIR}/editions-debian.txt CONTENT "${lines}")

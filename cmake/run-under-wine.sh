@@ -11,24 +11,39 @@ if ! command -v wine >/dev/null 2>&1; then
 fi
 prefix=$1
 shift
+# Wine takes only an absolute prefix, and the ready stamp below names it.
+case $prefix in /*) ;; *) prefix=$PWD/$prefix ;; esac
 WINEPREFIX=$prefix
 WINEDEBUG=-all
-WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+# No Mono or Gecko (nothing here needs them), and no desktop integration:
+# winemenubuilder would write menu and file-type folders into the user's
+# home (~/.config/menus, ~/.local/share/applications and the like).
+WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Wine's home, where the prefix links the Windows user's Desktop and
+# Documents: beside the prefix, in the build folder, never the user's.
+HOME=$prefix.home
+XDG_CONFIG_HOME=$HOME/.config
+XDG_DATA_HOME=$HOME/.local/share
+XDG_CACHE_HOME=$HOME/.cache
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
+mkdir -p "$HOME" || exit 2
 # Without address randomization: with it, Wine now and then fails to map
 # its shared user data at the fixed address Windows programs expect
 # ("failed to map the shared user data: c0000018") and the program never
 # starts, about once in a thousand starts here.
 norandom="setarch $(uname -m) -R"
-if [ ! -e "$prefix/.ready" ]; then
-    mkdir -p "$(dirname "$prefix")" || exit 2
+# A ready prefix says which home its links point into: one made before
+# (pointing into the user's home) is made anew.
+stamp="home $HOME"
+ready() { [ "$(cat "$prefix/.ready" 2>/dev/null)" = "$stamp" ]; }
+if ! ready; then
     (
         flock 9 || exit 2
-        if [ ! -e "$prefix/.ready" ]; then
+        if ! ready; then
             rm -rf "$prefix"
-            $norandom wineboot --init >/dev/null 2>&1 && wineserver --wait && touch "$prefix/.ready"
+            $norandom wineboot --init >/dev/null 2>&1 && wineserver --wait && echo "$stamp" >"$prefix/.ready"
         fi
     ) 9>"$prefix.lock" || exit 2
-    [ -e "$prefix/.ready" ] || { echo "could not make the Wine prefix $prefix" >&2; exit 2; }
+    ready || { echo "could not make the Wine prefix $prefix" >&2; exit 2; }
 fi
 exec $norandom wine "$@"

@@ -15,6 +15,10 @@
 #   iir1-render_VERSION-1_amd64.deb              the command-line renderer
 #   SHA256SUMS
 #
+# Every archive holds the licence (LICENSE), the modules' ones beside the
+# README; each .deb holds it as Debian keeps it
+# (/usr/share/doc/PACKAGE/copyright); the installer shows and installs it.
+#
 #   scripts/release.sh [OUTDIR]
 # The modules are stripped, their debug information kept in the symbols
 # archive. Every file depends only on the commit: its time is the
@@ -86,7 +90,7 @@ stage() {
   mkdir -p "$dir"
   # Every edition's bundle: the install folder holds nothing else.
   cp -R "$2"/*.vst3 "$dir"/
-  cp README.md "$dir"/
+  cp README.md LICENSE "$dir"/
   # The installer keeps the files' times: the commit's.
   find "$dir" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   echo "$dir"
@@ -105,9 +109,10 @@ foreign_depends() {
   echo "libc6 (>= $newest)"
 }
 
-# deb PACKAGE ARCH ROOT: ROOT (the package's files) into a .deb in OUTDIR.
+# deb PACKAGE ARCH ROOT BUILD: ROOT (the package's files, installed from
+# the build folder BUILD) into a .deb in OUTDIR.
 deb() {
-  local package=$1 arch=$2 root=$3 doc="$3/usr/share/doc/$1"
+  local package=$1 arch=$2 root=$3 doc="$3/usr/share/doc/$1" build=$4
   [ -n "$(find "$root" -type f)" ] || { echo "nothing installed for $package" >&2; exit 1; }
   mkdir -p "$doc" "$root/DEBIAN"
   # Manual pages compressed, as Debian keeps them.
@@ -131,7 +136,10 @@ deb() {
   fi
   local size
   size=$(find "$root" -path "$root/DEBIAN" -prune -o -type f -printf '%s\n' | awk '{s += int(($1 + 1023) / 1024)} END {print s}')
+  # The line @EDITIONS@: the build's sentence naming the editions.
+  [ -s "$build/generated/editions-debian.txt" ] || { echo "$build wrote no editions-debian.txt" >&2; exit 1; }
   sed -e "s/@VERSION@/$deb_version/" -e "s/@ARCH@/$arch/" -e "s/@SIZE@/$size/" -e "s/@DEPENDS@/$depends/" \
+    -e "/^ @EDITIONS@\$/{r $build/generated/editions-debian.txt" -e 'd}' \
     "packaging/debian/$package.control" >"$root/DEBIAN/control"
   # Modes and times from nothing but the files' kinds and the commit.
   find "$root" -type d -exec chmod 0755 {} +
@@ -193,7 +201,7 @@ for line in "${builds[@]}"; do
         cp -R "$work/install/$name/$folder" "$root/usr/$folder"
       fi
     done
-    deb "$package" "$deb_arch" "$root"
+    deb "$package" "$deb_arch" "$root" "$modules"
   done
 done
 
@@ -208,6 +216,7 @@ for name in "${archives[@]}"; do
   fi
 done
 
+cp LICENSE "$symbols/"
 archive tar.gz "$out/$(basename "$symbols").tar.gz" "$symbols"
 
 (cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%P\0' | LC_ALL=C sort -z | xargs -0 sha256sum >SHA256SUMS)

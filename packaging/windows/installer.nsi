@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
 ; The Windows installer: every edition's bundle into the 64-bit Common Files\VST3,
 ; where hosts look, an entry in the installed programs with an
-; uninstaller, silent with /S. A 64-bit program, so 32-bit Windows does
-; not start it; the check below says so should it ever run there.
+; uninstaller, silent with /S. It shows the licence (STAGE's LICENSE) on
+; a page of its own and installs it with the README. A 64-bit program, so
+; 32-bit Windows does not start it; the check below says so should it
+; ever run there.
 ; EDITIONS is the build's editions.nsh (cmake/editions.cmake):
 ;   makensis -DVERSION=V -DSTAGE=FOLDER_WITH_THE_BUNDLES -DEDITIONS=editions.nsh -DOUTFILE=SETUP.exe installer.nsi
 Unicode true
@@ -29,8 +31,12 @@ VIAddVersionKey "CompanyName" "Velmorin"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "${PRODUCT} installer"
-VIAddVersionKey "LegalCopyright" "Velmorin"
+VIAddVersionKey "LegalCopyright" "Copyright (c) the Velmorin authors, MIT licence"
 
+; The MIT licence asks for no consent: the page informs, its button goes on.
+LicenseData "${STAGE}/LICENSE"
+LicenseText "${PRODUCT} is free software under the MIT licence:" "&Next >"
+Page license
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
@@ -49,6 +55,7 @@ Section "Plug-ins"
   !insertmacro InstallEditions
   SetOutPath "${APP_DIR}"
   File "${STAGE}/README.md"
+  File "${STAGE}/LICENSE"
   WriteUninstaller "${APP_DIR}\uninstall.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -70,6 +77,7 @@ Section "Uninstall"
   ; Other makers' plug-ins keep the folder; an empty one goes.
   RMDir "${VST3_DIR}"
   Delete "${APP_DIR}\README.md"
+  Delete "${APP_DIR}\LICENSE"
   Delete "${APP_DIR}\uninstall.exe"
   RMDir "${APP_DIR}"
   RMDir "$PROGRAMFILES64\Velmorin"

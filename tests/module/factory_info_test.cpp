@@ -233,9 +233,12 @@ TEST_P(FactoryInfo, HostContextIsRefusedAndNotHeld)
 // The list of editions, from which the modules and these tests take each
 // edition's identity, holds what hosts have always been given: a changed
 // identifier or name would make a host lose the plug-in in its projects.
+// It holds exactly these, in this order, so that a new edition is added
+// here too, and pinned from then on.
 TEST(FactoryEditions, ListHoldsTheIdentitiesHostsKnow)
 {
     struct Known {
+        const char* edition;
         uint32 processorWords[4];
         uint32 controllerWords[4];
         const char* productName;
@@ -243,21 +246,26 @@ TEST(FactoryEditions, ListHoldsTheIdentitiesHostsKnow)
         std::vector<std::string> extraExports;
     };
     const Known known[] = {
-        {{0x0C511D73, 0xA6DE41DA, 0xBD8B3658, 0xC0B10AD9},
+        {"fx",
+         {0x0C511D73, 0xA6DE41DA, 0xBD8B3658, 0xC0B10AD9},
          {0xDFC802BA, 0x451349E4, 0x8C2166FB, 0xB624113A},
          "Quenfadrel 1st-order IIR filter example",
          "Quenfadrel 1st-order IIR filter example Controller",
          {}},
-        {{0xEBEF712C, 0x02AD4F57, 0x9AB633D4, 0x73A18894},
+        {"fxpp",
+         {0xEBEF712C, 0x02AD4F57, 0x9AB633D4, 0x73A18894},
          {0x9C81C2D8, 0x35FA457C, 0x9D393EF0, 0x81E8F1F4},
          "Quenfadrel 1st-order IIR filter example (C++)",
          "Quenfadrel 1st-order IIR filter example (C++) Controller",
          {"TCharToD"}},
     };
-    ASSERT_GE(std::size(published::editionList), std::size(known)) << "an edition hosts know is gone";
+    ASSERT_EQ(std::size(published::editionList), std::size(known))
+        << "editions/editions.json has another number of editions than the known ones: add a new "
+           "edition's identities here (to stay), and never drop an edition hosts know";
     for (size_t i = 0; i < std::size(known); i++) {
         const published::EditionRow& row = published::editionList[i];
         SCOPED_TRACE(row.edition);
+        EXPECT_STREQ(known[i].edition, row.edition) << "edition " << i;
         for (int w = 0; w < 4; w++) {
             EXPECT_EQ(known[i].processorWords[w], row.processorWords[w]) << "processor word " << w;
             EXPECT_EQ(known[i].controllerWords[w], row.controllerWords[w]) << "controller word " << w;

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The release folder as users meet it. Each system's archive unpacks
-to one folder named after it, with the README and both editions' bundles
-laid out the way that system's hosts expect, with moduleinfo.json and
+to one folder named after it, with the README, the licence (LICENSE) and
+both editions' bundles laid out the way that system's hosts expect, with moduleinfo.json and
 nothing else; the Linux bundles hold a module for each processor
 (x86_64-linux and aarch64-linux), the Windows ones too (x86_64-win and
 arm64-win), each one built for it, and the macOS
@@ -9,15 +9,20 @@ ones a universal file of an x86_64 and an arm64 slice. The three
 systems' moduleinfo.json say the same (one factory, five builds). Every
 module is hardened and stripped (shipped_binary.py), and the symbols
 archive holds the debug information of each, under the name its debugger
-looks for. The installer is a
+looks for, and the licence. Each Debian package carries the licence as
+/usr/share/doc/PACKAGE/copyright (packaging/debian/copyright) and has no
+placeholder left in its control file; the plug-in package's description
+names every edition. The installer is a
 64-bit program, SHA256SUMS lists every other file with its hash.
 
 check_release.py VERSION FOLDER"""
 
 import hashlib
+import io
 import json
 import os
 import plistlib
+import re
 import stat
 import sys
 import tarfile
@@ -32,7 +37,10 @@ from check_bundle import CPU_TYPES, signature_problems, universal_slices  # noqa
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
 import edition_list  # noqa: E402
 
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir)
+
 EDITIONS = edition_list.module_names()
+EDITIONS_BY_NAME = edition_list.names()
 MAGIC = {"linux": b"\x7fELF", "windows": b"MZ", "macos": b"\xca\xfe\xba\xbe"}
 # The processors each system's archive is for, as its name gives them.
 ARCHIVE_PROCESSORS = {"linux": "x86_64-aarch64", "windows": "x86_64-arm64", "macos": "universal"}
@@ -76,7 +84,7 @@ def binaries_of(system, contents, name):
 
 
 def expected_files(system, top):
-    files = {f"{top}/README.md"}
+    files = {f"{top}/README.md", f"{top}/LICENSE"}
     for name in EDITIONS:
         contents = f"{top}/{name}.vst3/Contents"
         files |= {f"{contents}/Resources/moduleinfo.json"} | set(binaries_of(system, contents, name))
@@ -136,10 +144,16 @@ def check(path, version, infos, modules, crcs):
             plist = plistlib.loads(found[f"{contents}/Info.plist"][0])
             if plist.get("CFBundleExecutable") != name:
                 failures.append(f"{base}: {name}'s Info.plist names {plist.get('CFBundleExecutable')}")
-    readme = found.get(f"{top}/README.md")
-    if readme and readme[0] != open(os.path.join(os.path.dirname(__file__), "..", "..", "README.md"), "rb").read():
-        failures.append(f"{base}: README.md is not the project's")
+    for kept in ("README.md", "LICENSE"):
+        shipped = found.get(f"{top}/{kept}")
+        if shipped and shipped[0] != source_file(kept):
+            failures.append(f"{base}: {kept} is not the project's")
     return failures
+
+
+def source_file(path):
+    with open(os.path.join(SOURCE, path), "rb") as f:
+        return f.read()
 
 
 def macos_faults(base, path, name, data, modules):
@@ -177,6 +191,8 @@ def symbol_faults(path, version, modules, crcs):
     top = f"velmorin_iir1-{version}-symbols"
     found = members(path)
     failures = []
+    if found.get(f"{top}/LICENSE", (None,))[0] != source_file("LICENSE"):
+        failures.append(f"{os.path.basename(path)}: no {top}/LICENSE, or not the project's")
     for (system, kept), by_name in sorted(modules.items()):
         where = f"{top}/{kept}"
         for name, key in sorted(by_name.items()):
@@ -197,6 +213,55 @@ def symbol_faults(path, version, modules, crcs):
                 failures.append(f"{os.path.basename(path)}: {wanted} is not the file {name}'s debug link names (CRC)")
             elif not has_debug_info(system, data):
                 failures.append(f"{os.path.basename(path)}: {wanted} holds no debug information")
+    return failures
+
+
+# The Debian packages release.sh makes: (package, architecture).
+DEBS = [("velmorin-iir1-vst3", "amd64"), ("velmorin-iir1-vst3", "arm64"), ("iir1-render", "amd64")]
+
+
+def ar_members(data):
+    """{name: bytes} of an ar archive (a .deb)."""
+    if not data.startswith(b"!<arch>\n"):
+        return {}
+    found, at = {}, 8
+    while at + 60 <= len(data):
+        name, size = data[at:at + 16].decode().strip().rstrip("/"), int(data[at + 48:at + 58])
+        found[name] = data[at + 60:at + 60 + size]
+        at += 60 + size + size % 2
+    return found
+
+
+def tar_member(data, name):
+    with tarfile.open(fileobj=io.BytesIO(data)) as t:
+        try:
+            return t.extractfile(name).read()
+        except KeyError:
+            return None
+
+
+def deb_faults(folder, version):
+    failures = []
+    for package, arch in DEBS:
+        base = f"{package}_{version}-1_{arch}.deb"
+        path = os.path.join(folder, base)
+        if not os.path.exists(path):
+            failures.append(f"no {base}")
+            continue
+        with open(path, "rb") as f:
+            parts = ar_members(f.read())
+        data, control = parts.get("data.tar.xz"), parts.get("control.tar.xz")
+        if data is None or control is None:
+            failures.append(f"{base}: not a .deb of data.tar.xz and control.tar.xz")
+            continue
+        if tar_member(data, f"./usr/share/doc/{package}/copyright") != source_file("packaging/debian/copyright"):
+            failures.append(f"{base}: /usr/share/doc/{package}/copyright is missing or not packaging/debian/copyright")
+        text = (tar_member(control, "./control") or b"").decode()
+        if re.search(r"@[A-Z_]+@", text):
+            failures.append(f"{base}: its control file keeps a placeholder:\n{text}")
+        words = set(text.replace(",", " ").replace(".", " ").split())
+        if package == "velmorin-iir1-vst3" and not set(EDITIONS_BY_NAME) <= words:
+            failures.append(f"{base}: its description does not name every edition ({', '.join(EDITIONS_BY_NAME)})")
     return failures
 
 
@@ -237,13 +302,15 @@ def main():
     machine = shipped_binary.pe_machine(setup)
     if machine != 0x8664:
         failures.append(f"the installer is built for machine {machine:#x}, not x86-64: 32-bit Windows would start it")
+    failures += deb_faults(folder, version)
     failures += checksum_faults(folder)
     for f in failures:
         print("FAIL", f)
     if failures:
         sys.exit(1)
     print(f"{len(archives)} release archives: layouts as hosts expect, moduleinfo.json in every bundle, "
-          "modules hardened and stripped, their debug information in the symbols archive; SHA256SUMS complete")
+          "modules hardened and stripped, their debug information in the symbols archive; the licence in each "
+          f"and in the {len(DEBS)} Debian packages; SHA256SUMS complete")
 
 
 if __name__ == "__main__":

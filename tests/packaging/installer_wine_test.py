@@ -6,7 +6,11 @@ and an entry with an uninstaller
 into the installed programs; our Windows program loads the installed DLL
 from there and describes it as the shipped moduleinfo.json does; the
 silent uninstall leaves the prefix's files and that registry entry as
-they were before.
+they were before. The installer shows the licence (a page of its own,
+skipped by /S) and installs it beside the uninstaller. Every Wine run goes
+through cmake/run-under-wine.sh, as the MinGW build's are, with a new,
+empty folder as the user's home: it must still be empty at the end
+(Wine's home and desktop integration stay beside the prefix).
 
 installer_wine_test.py SETUP MODULEINFO_EXE SCRATCH"""
 
@@ -17,23 +21,29 @@ import subprocess
 import sys
 
 VST3 = "drive_c/Program Files/Common Files/VST3"
+APP_DIR = "drive_c/Program Files/Velmorin/IIR1"
 UNINSTALLER = r"C:\Program Files\Velmorin\IIR1\uninstall.exe"
 KEY = r"[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmorin IIR1]"
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
 import edition_list  # noqa: E402
 import shipped_binary  # noqa: E402
 
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir)
+RUN_UNDER_WINE = os.path.join(SOURCE, "cmake", "run-under-wine.sh")
+LICENSE = os.path.join(SOURCE, "LICENSE")
+
 EDITIONS = edition_list.module_names()
 # Wine's own bookkeeping, which changes with every program run.
 NOT_COMPARED = ("drive_c/users", "drive_c/windows")
 
 
-def wine(prefix, *args, check=True):
-    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-    # Without address randomization, as cmake/run-under-wine.sh explains.
-    result = subprocess.run(["setarch", os.uname().machine, "-R", *args], env=env, capture_output=True, text=True,
-                            timeout=300)
-    subprocess.run(["wineserver", "--wait"], env=env, timeout=300)
+def wine(prefix, home, *args, check=True):
+    """Runs a Windows program in PREFIX, the user's home being HOME, and
+    waits until Wine is done with the prefix."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+    env["HOME"] = home
+    result = subprocess.run([RUN_UNDER_WINE, prefix, *args], env=env, capture_output=True, text=True, timeout=300)
+    subprocess.run(["wineserver", "--wait"], env=dict(env, WINEPREFIX=prefix), timeout=300)
     if check and result.returncode != 0:
         sys.exit(f"{' '.join(args)} failed ({result.returncode}):\n{result.stdout}\n{result.stderr}")
     return result
@@ -51,6 +61,11 @@ def files(prefix):
     return found
 
 
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def registered(prefix):
     with open(os.path.join(prefix, "system.reg"), encoding="utf-8", errors="replace") as f:
         return any(line.startswith(KEY) for line in f)
@@ -60,12 +75,14 @@ def main():
     setup, moduleinfo, scratch = sys.argv[1:4]
     shutil.rmtree(scratch, ignore_errors=True)
     prefix = os.path.join(os.path.abspath(scratch), "prefix")
-    os.makedirs(prefix)
-    wine(prefix, "wineboot", "--init")
+    home = os.path.join(os.path.abspath(scratch), "home")
+    os.makedirs(home)
+    # The first run makes the prefix.
+    wine(prefix, home, "cmd", "/c", "exit 0")
     before = files(prefix)
     failures = []
 
-    wine(prefix, "wine", os.path.abspath(setup), "/S")
+    wine(prefix, home, os.path.abspath(setup), "/S")
     for name in EDITIONS:
         bundle = os.path.join(prefix, VST3, f"{name}.vst3")
         dll = os.path.join(bundle, "Contents", "x86_64-win", f"{name}.vst3")
@@ -83,7 +100,7 @@ def main():
             print(f"ok   {name}: the arm64 DLL installed as {arm64}")
         out = os.path.join(scratch, f"{name}.json")
         windows_dll = "C:\\" + os.path.relpath(dll, os.path.join(prefix, "drive_c")).replace("/", "\\")
-        wine(prefix, "wine", os.path.abspath(moduleinfo), windows_dll, name, out)
+        wine(prefix, home, os.path.abspath(moduleinfo), windows_dll, name, out)
         with open(out) as made, open(os.path.join(bundle, "Contents", "Resources", "moduleinfo.json")) as shipped:
             if json.load(made) != json.load(shipped):
                 failures.append(f"{name}: loaded from {windows_dll}, it describes itself otherwise than shipped")
@@ -91,18 +108,23 @@ def main():
                 print(f"ok   {name}: installed, loaded from {windows_dll}")
     if not registered(prefix):
         failures.append("no entry in the installed programs")
+    licence = os.path.join(prefix, APP_DIR, "LICENSE")
+    if not os.path.isfile(licence) or read(licence) != read(LICENSE):
+        failures.append(f"the project's LICENSE is not installed as {licence}")
 
-    wine(prefix, "wine", UNINSTALLER, "/S")
+    wine(prefix, home, UNINSTALLER, "/S")
     after = files(prefix)
     failures += [f"left after the uninstall: {p}" for p in sorted(after - before)]
     failures += [f"gone after the uninstall: {p}" for p in sorted(before - after)]
     if registered(prefix):
         failures.append("the entry in the installed programs is left after the uninstall")
+    failures += [f"Wine wrote into the user's home: {os.path.relpath(os.path.join(path, n), home)}"
+                 for path, dirs, names in os.walk(home) for n in dirs + names]
     for f in failures:
         print("FAIL", f)
     if failures:
         sys.exit(1)
-    print("ok   silent install and uninstall under Wine: nothing left")
+    print("ok   silent install and uninstall under Wine: nothing left, the user's home untouched")
     shutil.rmtree(scratch, ignore_errors=True)
 
 

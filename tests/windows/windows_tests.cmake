@@ -45,3 +45,14 @@ target_compile_options(windows_module_rules PRIVATE -fno-exceptions -fno-rtti)
 target_link_options(windows_module_rules PRIVATE -static-libgcc -static)
 set_target_properties(windows_module_rules PROPERTIES OUTPUT_NAME module_rules LINKER_LANGUAGE C
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/programs)
+
+# Wine stays out of the user's home: run-under-wine.sh makes a new prefix
+# and runs iir1_moduleinfo there with a new, empty home, which must stay so.
+list(GET IIR1_EDITIONS 0 wine_home_edition)
+add_test(NAME windows_wine_leaves_home_untouched
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/wine_home_test.py
+          ${PROJECT_SOURCE_DIR}/cmake/run-under-wine.sh ${CMAKE_CURRENT_BINARY_DIR}/wine-home-scratch
+          $<TARGET_FILE:iir1_moduleinfo> $<TARGET_FILE:kx_example_${wine_home_edition}_iir1>
+          kx_example_${wine_home_edition}_iir1 ${CMAKE_CURRENT_BINARY_DIR}/wine-home-scratch/moduleinfo.json)
+# It makes a prefix of its own (seconds): started first, it ends with the rest.
+set_tests_properties(windows_wine_leaves_home_untouched PROPERTIES TIMEOUT 300 COST 1000)

@@ -46,4 +46,20 @@ if ! ready; then
     ) 9>"$prefix.lock" || exit 2
     ready || { echo "could not make the Wine prefix $prefix" >&2; exit 2; }
 fi
-exec $norandom wine "$@"
+# Debian's wineserver ends the moment the last program of its prefix ends
+# (its wrapper passes -p0), and a program that starts in that moment fails
+# before any of its code runs, with "wine client error:0: recvmsg:
+# Connection reset by peer" (about once in a thousand starts with tests
+# side by side). Such a start is made again; the program's standard error
+# is held until it ends so that the failure can be told from its own.
+errors=$(mktemp "${TMPDIR:-/tmp}/run-under-wine.XXXXXX") || exit 2
+attempt=1
+while :; do
+    $norandom wine "$@" 2>"$errors"
+    status=$?
+    [ "$status" -ne 0 ] && [ "$attempt" -lt 3 ] && grep -q '^wine client error:' "$errors" || break
+    attempt=$((attempt + 1))
+done
+cat "$errors" >&2
+rm -f "$errors"
+exit "$status"

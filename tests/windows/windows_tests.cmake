@@ -56,3 +56,9 @@ add_test(NAME windows_wine_leaves_home_untouched
           kx_example_${wine_home_edition}_iir1 ${CMAKE_CURRENT_BINARY_DIR}/wine-home-scratch/moduleinfo.json)
 # It makes a prefix of its own (seconds): started first, it ends with the rest.
 set_tests_properties(windows_wine_leaves_home_untouched PROPERTIES TIMEOUT 300 COST 1000)
+
+# A start that Wine's closing server drops is made again, and only such a
+# start (run-under-wine.sh with a stand-in for Wine).
+add_test(NAME windows_wine_start_retry
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/wine_start_retry_test.py
+          ${PROJECT_SOURCE_DIR}/cmake/run-under-wine.sh ${CMAKE_CURRENT_BINARY_DIR}/wine-retry-scratch)

@@ -35,7 +35,11 @@ void releaseOnTwoThreads(First* first, Work firstWork, Second* second, Work seco
     std::atomic<int> ready{0};
     auto run = [&ready](auto* p, const Work& work, uint32* count) {
         ready.fetch_add(1);
-        while (ready.load() < 2) { }  // both hold their reference before either writes
+        // Both hold their reference before either writes. The wait yields:
+        // valgrind runs one thread at a time, and a thread spinning without
+        // a system call can keep the other from ever running there.
+        while (ready.load() < 2)
+            std::this_thread::yield();
         work();
         *count = p->vtbl->release(p);
     };

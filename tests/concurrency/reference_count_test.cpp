@@ -55,7 +55,11 @@ struct Misses {
 // held throughout, so no result may fall below 1 (or 2 after an add).
 void churn(const Object& o, int seed, std::atomic<bool>& go, Misses& m)
 {
-    while (!go.load(std::memory_order_acquire)) { }
+    // The wait yields: valgrind runs one thread at a time, and threads
+    // spinning without a system call can keep the starter from running
+    // there for minutes.
+    while (!go.load(std::memory_order_acquire))
+        std::this_thread::yield();
     const size_t n = o.pointers.size(), k = o.iids.size();
     for (int i = 0; i < rounds; i++) {
         FUnknown* p = o.pointers[(size_t)(i + seed) % n];

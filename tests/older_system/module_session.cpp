@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "module_library.h"
+#include "processor_session.h"
 #include "state_codec.h"
 #include "vst3.h"
 
@@ -119,13 +120,10 @@ void writeSettings(MemoryStream* s)
 
 int runProcessor(IPluginFactory3* factory, const TUID cid)
 {
-    void* obj = nullptr;
-    if (factory->vtbl->createInstance(factory, cid, iidIComponent.bytes, &obj) != kResultOk || !obj)
-        return fail("createInstance refused the processor");
-    IComponent* component = static_cast<IComponent*>(obj);
-    if (component->vtbl->queryInterface(component, iidIAudioProcessor.bytes, &obj) != kResultOk)
-        return fail("no IAudioProcessor");
-    IAudioProcessor* processor = static_cast<IAudioProcessor*>(obj);
+    IComponent* component = nullptr;
+    IAudioProcessor* processor = nullptr;
+    if (const char* refused = createProcessor(factory, cid, &component, &processor))
+        return fail(refused);
 
     SpeakerArrangement in = kSpeakerM, out = kSpeakerM;
     ProcessSetup setup{0, kSample32, 64, 48000.0};
@@ -168,11 +166,7 @@ int runProcessor(IPluginFactory3* factory, const TUID cid)
         return fail("process refused");
     printHex("block ", output, sizeof output);
 
-    processor->vtbl->setProcessing(processor, 0);
-    component->vtbl->setActive(component, 0);
-    component->vtbl->terminate(component);
-    processor->vtbl->release(processor);
-    component->vtbl->release(component);
+    endProcessor(component, processor);
     return 0;
 }
 

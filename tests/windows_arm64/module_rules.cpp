@@ -12,6 +12,7 @@
 
 #include "float_modes.h"
 #include "module_library.h"
+#include "processor_session.h"
 #include "parameter_list.h"
 #include "vst3.h"
 
@@ -190,13 +191,10 @@ int floatModes(IAudioProcessor* processor)
 
 int runProcessor(IPluginFactory3* factory, const TUID cid)
 {
-    void* obj = nullptr;
-    if (factory->vtbl->createInstance(factory, cid, iidIComponent.bytes, &obj) != kResultOk || !obj)
-        return fail("createInstance refused the processor");
-    IComponent* component = static_cast<IComponent*>(obj);
-    if (component->vtbl->queryInterface(component, iidIAudioProcessor.bytes, &obj) != kResultOk)
-        return fail("no IAudioProcessor");
-    IAudioProcessor* processor = static_cast<IAudioProcessor*>(obj);
+    IComponent* component = nullptr;
+    IAudioProcessor* processor = nullptr;
+    if (const char* refused = createProcessor(factory, cid, &component, &processor))
+        return fail(refused);
     if (component->vtbl->initialize(component, nullptr) != kResultOk)
         return fail("initialize refused");
     arrangements(processor);
@@ -212,11 +210,7 @@ int runProcessor(IPluginFactory3* factory, const TUID cid)
     int result = automation(processor);
     if (result == 0)
         result = floatModes(processor);
-    processor->vtbl->setProcessing(processor, 0);
-    component->vtbl->setActive(component, 0);
-    component->vtbl->terminate(component);
-    processor->vtbl->release(processor);
-    component->vtbl->release(component);
+    endProcessor(component, processor);
     return result;
 }
 

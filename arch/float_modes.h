@@ -35,9 +35,21 @@ inline constexpr FlagWord allFlags = 0x3F;
 inline FlagWord readFlags() { return _mm_getcsr() & allFlags; }
 inline void clearFlags() { _mm_setcsr(_mm_getcsr() & ~allFlags); }
 
-// After a block: only the mode bits go back, so that the exception flags
-// the block raised stay for the caller to see.
-inline void restore(Word caller, Word modes) { _mm_setcsr((_mm_getcsr() & ~modes) | (caller & modes)); }
+// After a block run with caller | modes: only the mode bits go back, so
+// that the exception flags the block raised stay for the caller to see.
+// Mostly the register still holds what the block started with (the
+// caller's flags already had the block's), and the result is the caller's
+// own word. That word is written on a predicted branch rather than made
+// from the read: the read waits for the block's last operation, and the
+// next call's work, which waits for this write, then need not.
+inline void restore(Word caller, Word modes)
+{
+    const Word now = _mm_getcsr();
+    if (__builtin_expect(now == (caller | modes), 1))
+        _mm_setcsr(caller);
+    else
+        _mm_setcsr((now & ~modes) | (caller & modes));
+}
 
 #elif defined(__aarch64__)
 

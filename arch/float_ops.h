@@ -45,6 +45,17 @@ inline float orNotBits(float x, float mask, float bits)
     asm("andnps %1, %0\n\torps %2, %0" : "+x"(x) : "x"(mask), "x"(bits));
     return x;
 }
+// The bits of mask that x does not have: ~x & mask.
+inline float andNotBits(float x, float mask)
+{
+    asm("andnps %1, %0" : "+x"(x) : "x"(mask));
+    return x;
+}
+inline float xorBits(float x, float y)
+{
+    asm("xorps %1, %0" : "+x"(x) : "x"(y));
+    return x;
+}
 
 #elif defined(__aarch64__)
 
@@ -78,6 +89,14 @@ inline float orNotBits(float x, float mask, float bits)
     return __builtin_bit_cast(float,
                               (~__builtin_bit_cast(uint32_t, x) & __builtin_bit_cast(uint32_t, mask)) |
                                   __builtin_bit_cast(uint32_t, bits));
+}
+inline float andNotBits(float x, float mask)
+{
+    return __builtin_bit_cast(float, ~__builtin_bit_cast(uint32_t, x) & __builtin_bit_cast(uint32_t, mask));
+}
+inline float xorBits(float x, float y)
+{
+    return __builtin_bit_cast(float, __builtin_bit_cast(uint32_t, x) ^ __builtin_bit_cast(uint32_t, y));
 }
 
 #else

@@ -80,8 +80,9 @@ void BM_reset(benchmark::State& state)
 
 // The coefficient update as a block with a new cutoff meets it: each call
 // starts from a cutoff (two values in turn, so nothing kept serves) that
-// depends on the last output of the call before, the rest state, through
-// an integer link that leaves its bits alone. The time per call is then the
+// depends on what the block's first sample waits for in the call before,
+// the input coefficient b0 (the rest state's zero comes by a branch),
+// through an integer link that leaves its bits alone. The time per call is then the
 // latency of the update's dependent chain plus the link, not its
 // throughput; BM_reset_link times the link, the setter and the reload alone.
 inline uint32_t linkOf(float last)
@@ -97,7 +98,7 @@ void BM_reset_new_cutoff_latency(benchmark::State& state)
     const uint32_t cutoffs[2] = {__builtin_bit_cast(uint32_t, 700.0f), __builtin_bit_cast(uint32_t, 1400.0f)};
     uint32_t i = 0;
     for (auto _ : state) {
-        const float fc = __builtin_bit_cast(float, cutoffs[i++ & 1] | linkOf(p.state));
+        const float fc = __builtin_bit_cast(float, cutoffs[i++ & 1] | linkOf(p.b0));
         plugin_set_parameter(&p, parameterCutoff, fc);
         plugin_reset(&p);
     }
@@ -111,10 +112,10 @@ void BM_reset_link(benchmark::State& state)
     const uint32_t cutoffs[2] = {__builtin_bit_cast(uint32_t, 700.0f), __builtin_bit_cast(uint32_t, 1400.0f)};
     uint32_t i = 0;
     for (auto _ : state) {
-        const float fc = __builtin_bit_cast(float, cutoffs[i++ & 1] | linkOf(p.state));
+        const float fc = __builtin_bit_cast(float, cutoffs[i++ & 1] | linkOf(p.b0));
         plugin_set_parameter(&p, parameterCutoff, fc);
-        float* volatile state_slot = &p.state;  // the reload as plugin_reset makes it, then a store
-        *state_slot = *(volatile float*)&p.value[parameterCutoff];
+        float* volatile slot = &p.b0;  // the reload as plugin_reset makes it, then a store
+        *slot = *(volatile float*)&p.value[parameterCutoff];
     }
     benchmark::DoNotOptimize(p);
     timePerItem(state, 1);

@@ -79,24 +79,49 @@ inline float fast_floor(float x)
     return t - step;
 }
 
-// ~sin(2*pi*x), x in turns
-inline float fast_sin2pi(float x)
+namespace fast_math_detail {
+
+constexpr uint32_t min_normal_bits = 0x00800000u;  // 2^-126
+
+// The sine's steps from a turn's fraction f: y tells the half turn (its
+// sign set for the first, where the sine is positive), p is the magnitude.
+struct half_wave {
+    float y, p;
+};
+inline half_wave sin2pi_steps(float f)
 {
-    using namespace fast_math_detail;
-    // The turn's fraction x - floor(x). From +0 up to 1 the floor is +0,
-    // which the steps of fast_floor also give; the common case of the
-    // coefficient update takes this way.
-    const float f = bits(x) < one_bits ? x - opaque(0.0f) : x - fast_floor(x);
     const float y = (f + f) + (-1.0f);
-    // +1 for the first half turn (y negative), -1 for the second.
-    const float s = float_ops::orNotBits(y, from_bits(sign_bit), from_bits(one_bits));
     const float magnitude = from_bits(~sign_bit);
     float a = float_ops::andBits(y, magnitude);
     a = (a + a) + (-1.0f);
     a = float_ops::andBits(a, magnitude);
     const float z = (a * neg_quarter_wave) + quarter_wave;
     const float p = ((z * sin_c3) + sin_c2) * (z * z) + z;
-    return p * s;
+    return {y, p};
+}
+
+}  // namespace fast_math_detail
+
+// ~sin(2*pi*x), x in turns
+inline float fast_sin2pi(float x)
+{
+    using namespace fast_math_detail;
+    // A normal x below 1 is its own fraction, and every step then gives a
+    // normal number or zero, so that multiplying by -1 and flipping the
+    // sign bit give the same bits: the flip takes one cycle, the product
+    // three. The coefficient update takes this way.
+    if (__builtin_expect(bits(x) - min_normal_bits < one_bits - min_normal_bits, 1)) {
+        const half_wave h = sin2pi_steps(x);
+        return float_ops::xorBits(h.p, float_ops::andNotBits(h.y, from_bits(sign_bit)));
+    }
+    // The turn's fraction x - floor(x). From +0 up to 1 the floor is +0,
+    // which the steps of fast_floor also give (x - 0 flushes a subnormal x
+    // where the mode says so).
+    const float f = bits(x) < one_bits ? x - opaque(0.0f) : x - fast_floor(x);
+    const half_wave h = sin2pi_steps(f);
+    // +1 for the first half turn (y negative), -1 for the second.
+    const float s = float_ops::orNotBits(h.y, from_bits(sign_bit), from_bits(one_bits));
+    return h.p * s;
 }
 
 // ~cos(2*pi*x), x in turns

@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include "fast_math.h"
 #include "float_modes.h"
+#include "float_ops.h"
 
 namespace {
 
@@ -131,6 +132,27 @@ IIR1_UPDATE_INLINE section update_coefficients(plugin* p)
     return c;
 }
 
+// 0 * d. A finite d's sign picks the zero on a branch, which goes the same
+// way block after block: the block's first sample then waits for the
+// coefficients alone, not for d's two operations and the product after.
+inline float zero_times(float d)
+{
+    const uint32_t u = __builtin_bit_cast(uint32_t, d);
+    // Each zero is hidden in its own arm, so that the compiler keeps the
+    // branch rather than make a selection that waits for d.
+    float zero = 0.0f;
+    if (__builtin_expect(u < 0x7F800000u, 1)) {
+        float_ops::hideVolatile(zero);  // +0 up to the largest finite
+        return zero;
+    }
+    if (u - 0x80000000u < 0x7F800000u) {
+        zero = -0.0f;
+        float_ops::hideVolatile(zero);  // -0 down to the most negative finite
+        return zero;
+    }
+    return 0.0f * d;  // NaN for an infinity or a NaN
+}
+
 // The body of plugin_reset_state, for the coefficients c (those stored).
 IIR1_UPDATE_INLINE float rest_state(plugin* p, section c)
 {
@@ -141,7 +163,7 @@ IIR1_UPDATE_INLINE float rest_state(plugin* p, section c)
     const float x0 = 0.0f;
     float s;
     if (__builtin_expect(c.a1 > -1.0f && c.a1 < 1.0f, 1)) {
-        s = 0.0f * (c.b1 - (c.b0 * c.a1));
+        s = zero_times(c.b1 - (c.b0 * c.a1));
     } else if (c.a1 == -1.0f) {
         s = 0.0f;
     } else {

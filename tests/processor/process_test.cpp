@@ -195,6 +195,31 @@ TEST_P(Process, ExceptionFlagsRaisedDuringTheBlockStay)
     EXPECT_NE(after & float_modes::inexactFlag, 0u);
 }
 
+// A caller whose flags already hold every flag a block can raise gets its
+// own control word back, bit for bit, with the flush modes off or on.
+TEST_P(Process, CallerWithEveryFlagGetsItsWordBack)
+{
+    activate();
+    const float_modes::Word saved = float_modes::read();
+    std::vector<float> in = noise(64), out(64);
+    for (float_modes::Word modes : hardware::flushModeSets) {
+        testhost::ParameterChanges changes;
+        changes.add(cutoffId, {{0, 0.3}});
+        testhost::MonoBlock b(in.data(), out.data(), 64);
+        b.data.inputParameterChanges = changes.changes();
+        const float_modes::Word caller = (saved & ~flushModes) | modes;
+        float_modes::write(caller);
+        float_modes::clearFlags();
+        float_modes::write(float_modes::read() | hardware::allFlagsInControlWord);
+        const float_modes::Word before = float_modes::read();
+        processor->vtbl->process(processor.get(), &b.data);
+        const float_modes::Word after = float_modes::read();
+        float_modes::write(saved);
+        float_modes::clearFlags();
+        EXPECT_EQ(after, before) << "modes 0x" << std::hex << modes;
+    }
+}
+
 // Where the two processors' results differ (tests/support/float_hardware.h),
 // shown through the module as a host meets it. At rate 8000, cutoff 20 and
 // the coefficients 1 and 0, an input just above the smallest normal number

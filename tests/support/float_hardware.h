@@ -28,6 +28,7 @@ inline constexpr float_modes::Word otherControlBits = 0x1F80;
 inline constexpr bool restoresWholeControlWord = false;
 // The exception flags share the register with the modes.
 inline constexpr float_modes::Word withoutFlags(float_modes::Word w) { return w & ~float_modes::allFlags; }
+inline constexpr float_modes::Word allFlagsInControlWord = float_modes::allFlags;
 #elif defined(__aarch64__)
 // One bit, FZ, flushes inputs and results alike: there is no separate
 // denormals-are-zero mode.
@@ -44,6 +45,7 @@ inline constexpr float_modes::Word otherControlBits = float_modes::Word{1} << 26
 inline constexpr bool restoresWholeControlWord = true;
 // The exception flags live in a register of their own (FPSR).
 inline constexpr float_modes::Word withoutFlags(float_modes::Word w) { return w; }
+inline constexpr float_modes::Word allFlagsInControlWord = 0;
 #else
 #error "float_hardware.h knows x86-64 and AArch64 only"
 #endif

@@ -3,6 +3,7 @@
 // and IProcessContextRequirements, with the filter engine inside.
 #pragma once
 
+#include "float_modes.h"
 #include "parameters.h"
 #include "plugin.h"
 #include "vst3.h"
@@ -30,6 +31,8 @@ struct pluginInstance {
     uint8 inputBusActive[1];
     uint8 outputBusActive[1];
     IBStream* stateStream;
+    // The control word of the last process call's caller (audio thread).
+    float_modes::Word lastCallerModes;
 };
 
 extern const IComponentVtbl pluginVtblIComponent;

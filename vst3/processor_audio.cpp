@@ -110,6 +110,23 @@ static void filterBlock(pluginInstance* self, const ProcessData* data)
 // infinite; such a block is silenced. A NaN fails both comparisons.
 static bool rateUsable(float sampleRate) { return sampleRate >= FLT_MIN && sampleRate <= FLT_MAX; }
 
+// The caller's control word. Mostly it is the one the call before had, and
+// then that remembered word is used, on a predicted branch, rather than the
+// read: the read waits for the last write of the register, so the block's
+// own write, and all the block's arithmetic after it, would wait too.
+static inline float_modes::Word callerModesOf(pluginInstance* self)
+{
+    const float_modes::Word read = float_modes::read();
+    if (__builtin_expect(read != self->lastCallerModes, 0)) {
+        self->lastCallerModes = read;
+        return read;
+    }
+    // Loaded again after the barrier, so that the compiler cannot take the
+    // read that it equals instead.
+    asm volatile("" : : : "memory");
+    return self->lastCallerModes;
+}
+
 tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
 {
     pluginInstance* self = pluginFromAudioProcessor(processor);
@@ -120,7 +137,7 @@ tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
     // denormals-are-zero, AArch64's one FZ bit). The register is written
     // only when a bit is missing: a host that runs with them set pays no
     // write at all.
-    const float_modes::Word callerModes = float_modes::read();
+    const float_modes::Word callerModes = callerModesOf(self);
     const float_modes::Word blockModes = callerModes | float_modes::flushModes;
     if (blockModes != callerModes)
         float_modes::write(blockModes);

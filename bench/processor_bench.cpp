@@ -26,11 +26,21 @@
 // -> multiply -> subtract chain is timed too, and the automated case (the
 // cutoff changed at every block, the host's flush modes off, 32 and 64
 // samples) is given once more as a ratio to it, for every module measured.
+//
+// That case is also measured with the module loaded at other addresses:
+// --placements=N (default 8) loads it N times, each time one page lower
+// than the time before, and gives the fastest and the slowest of those
+// placements. Where a module lands is the host's choice (and random from
+// run to run), and the processor's branch and memory predictors are
+// indexed by address, so a figure that holds at one placement only is an
+// accident of layout.
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -163,13 +173,38 @@ private:
     std::thread thread_;
 };
 
-void processBlocks(benchmark::State& state, const std::string& path, Changes c, bool hostFlushes, bool saving)
+// Address space held while it lives, so that the next mapping, the module
+// loaded after it, lands that many pages lower (mappings are placed from
+// the top down).
+class AddressReservation {
+public:
+    explicit AddressReservation(int pages)
+        : size_((size_t)pages * 4096)
+        , at_(pages > 0 ? mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : MAP_FAILED)
+    {
+    }
+    ~AddressReservation()
+    {
+        if (at_ != MAP_FAILED)
+            munmap(at_, size_);
+    }
+    AddressReservation(const AddressReservation&) = delete;
+    AddressReservation& operator=(const AddressReservation&) = delete;
+
+private:
+    size_t size_;
+    void* at_;
+};
+
+void processBlocks(benchmark::State& state, const std::string& path, Changes c, bool hostFlushes, bool saving,
+                   int placement)
 {
     const std::vector<int> cpus = allowedCpus();
     if (saving && cpus.size() < 2) {
         state.SkipWithError("a saving thread needs a second core (taskset -c A,B)");
         return;
     }
+    const AddressReservation below(placement);
     Loaded p(path);
     const int32 n = (int32)state.range(0);
     std::vector<float> in = noise((size_t)n), out((size_t)n);
@@ -234,12 +269,21 @@ std::string processName(const std::string& label, Changes c, bool hostFlushes, b
         (hostFlushes ? "/host_ftz_on" : "/host_ftz_off");
 }
 
+// The automated case with the module loaded placement pages lower.
+std::string placementName(const std::string& label, int placement)
+{
+    return label + "/placement_" + std::to_string(placement) + "/process/cutoff/host_ftz_off";
+}
+
+constexpr int automatedSizes[] = {32, 64};
+
 // Console output as usual, then per module a table of ns per sample and
 // of ratios to the bound, each from the fastest repetition.
 class RatioReporter : public FastestRunReporter {
 public:
-    explicit RatioReporter(std::vector<std::string> labels)
+    RatioReporter(std::vector<std::string> labels, int placements)
         : labels_(std::move(labels))
+        , placements_(placements)
     {
     }
 
@@ -294,25 +338,58 @@ private:
             std::printf("| %s | %.3f | %.3f |\n", label.c_str(), fastest(name + "/32") / chain,
                         fastest(name + "/64") / chain);
         }
+        if (placements_ < 2)
+            return;
+        std::printf(
+            "\nthe same at %d load addresses, one page apart, x chain (fastest to slowest placement):\n\n"
+            "| module | 32 | 64 |\n|---|---|---|\n",
+            placements_);
+        for (const std::string& label : labels_) {
+            std::printf("| %s |", label.c_str());
+            for (int n : automatedSizes) {
+                double low = 0, high = 0;
+                for (int k = 0; k < placements_; k++) {
+                    const std::string name =
+                        k == 0 ? processName(label, cutoffEveryBlock, false) : placementName(label, k);
+                    const double ns = fastest(name + "/" + std::to_string(n));
+                    if (ns < 0)
+                        continue;
+                    low = low == 0 || ns < low ? ns : low;
+                    high = ns > high ? ns : high;
+                }
+                std::printf(" %.3f to %.3f |", low / chain, high / chain);
+            }
+            std::printf("\n");
+        }
     }
 
     std::vector<std::string> labels_;
+    int placements_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // --module=LABEL=PATH arguments are ours; the rest go to the library.
+    // --module=LABEL=PATH and --placements=N are ours; the rest go to the
+    // library.
     std::vector<ModuleArg> modules;
+    int placements = 8;
     int kept = 1;
     for (int i = 1; i < argc; i++) {
-        const std::string arg = argv[i], prefix = "--module=";
+        const std::string arg = argv[i], prefix = "--module=", placementsPrefix = "--placements=";
         const size_t eq = arg.rfind(prefix, 0) == 0 ? arg.find('=', prefix.size()) : std::string::npos;
-        if (eq != std::string::npos)
+        if (eq != std::string::npos) {
             modules.push_back({arg.substr(prefix.size(), eq - prefix.size()), arg.substr(eq + 1)});
-        else
+        } else if (arg.rfind(placementsPrefix, 0) == 0) {
+            placements = std::atoi(arg.c_str() + placementsPrefix.size());
+            if (placements < 1 || placements > 256) {
+                std::fprintf(stderr, "--placements takes a number from 1 to 256\n");
+                return 1;
+            }
+        } else {
             argv[kept++] = argv[i];
+        }
     }
     argc = kept;
     if (modules.empty())
@@ -326,15 +403,21 @@ int main(int argc, char** argv)
         for (Changes c : {noChange, cutoffEveryBlock, allEveryBlock})
             for (bool flushes : {false, true}) {
                 auto* b = benchmark::RegisterBenchmark(processName(m.label, c, flushes).c_str(),
-                                                       processBlocks, m.path, c, flushes, false);
+                                                       processBlocks, m.path, c, flushes, false, 0);
                 for (int n : blockSizes)
                     b->Arg(n);
             }
         // Beside a saving thread: in the processing call's own modes only.
         for (Changes c : {noChange, cutoffEveryBlock}) {
             auto* b = benchmark::RegisterBenchmark(processName(m.label, c, true, true).c_str(), processBlocks,
-                                                   m.path, c, true, true);
+                                                   m.path, c, true, true, 0);
             for (int n : blockSizes)
+                b->Arg(n);
+        }
+        for (int k = 1; k < placements; k++) {
+            auto* b = benchmark::RegisterBenchmark(placementName(m.label, k).c_str(), processBlocks, m.path,
+                                                   cutoffEveryBlock, false, false, k);
+            for (int n : automatedSizes)
                 b->Arg(n);
         }
         benchmark::RegisterBenchmark((m.label + "/get_state").c_str(), getState, m.path);
@@ -344,7 +427,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter(labels);
+    RatioReporter reporter(labels, placements);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

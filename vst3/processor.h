@@ -33,6 +33,9 @@ struct pluginInstance {
     IBStream* stateStream;
     // The control word of the last process call's caller (audio thread).
     float_modes::Word lastCallerModes;
+    // The count of queues that the walk before this call's block found
+    // with nothing for the walk after it, or -1 (audio thread).
+    int32 queuesDoneBeforeBlock;
 };
 
 extern const IComponentVtbl pluginVtblIComponent;

@@ -61,9 +61,13 @@ struct PendingValue {
 };
 
 // The queue's point for this side of the block, if it changes a value.
-static bool pointToApply(const pluginInstance* self, IParamValueQueue* queue, bool before, PendingValue* out)
+// *nothingAfter tells whether the queue holds no point for the walk after
+// the block: none at all, or one only, at an offset of 0 or below.
+static bool pointToApply(const pluginInstance* self, IParamValueQueue* queue, bool before, PendingValue* out,
+                         bool* nothingAfter)
 {
     int32 points = queue->vtbl->getPointCount(queue);
+    *nothingAfter = points <= 0;
     if (points <= 0)
         return false;
 
@@ -71,6 +75,7 @@ static bool pointToApply(const pluginInstance* self, IParamValueQueue* queue, bo
     ParamValue normalized = 0;
     if (queue->vtbl->getPoint(queue, before ? 0 : points - 1, &offset, &normalized) != kResultOk)
         return false;
+    *nothingAfter = points == 1 && offset <= 0;
     if (before ? offset != 0 : offset <= 0)
         return false;
     // A NaN would be saved with the project and then refused on load.
@@ -98,15 +103,23 @@ struct LockProgress {
 };
 
 // The walk of the queues, count of them, from where the call stands with
-// the lock; releases the lock if this call came to own it. Out of line,
-// so that the common call below saves no registers it does not need.
+// the lock; releases the lock if this call came to own it. The walk
+// before the block notes whether the one after it will find anything.
+// Out of line, so that the common call below saves no registers it does
+// not need.
 __attribute__((noinline)) static void applyQueues(pluginInstance* self, IParameterChanges* changes,
                                                   int32 count, bool before, LockProgress lock)
 {
+    bool nothingAfter = true;
     for (int32 q = 0; q < count; q++) {
         IParamValueQueue* queue = changes->vtbl->getParameterData(changes, q);
+        if (!queue)
+            continue;
         PendingValue v;
-        if (!queue || !pointToApply(self, queue, before, &v))
+        bool queueNothingAfter;
+        const bool applies = pointToApply(self, queue, before, &v, &queueNothingAfter);
+        nothingAfter = nothingAfter && queueNothingAfter;
+        if (!applies)
             continue;
         if (!lock.tried) {
             lock.tried = true;
@@ -125,6 +138,8 @@ __attribute__((noinline)) static void applyQueues(pluginInstance* self, IParamet
         }
     }
 
+    if (before && nothingAfter)
+        self->queuesDoneBeforeBlock = count;
     if (lock.owned)
         syncLockRelease(&self->syncLock);
 }
@@ -142,13 +157,18 @@ __attribute__((noinline)) static void reconcileAndApply(pluginInstance* self, IP
 void processParams(pluginInstance* self, const ProcessData* data, bool before)
 {
     IParameterChanges* changes = data->inputParameterChanges;
+    if (before)
+        self->queuesDoneBeforeBlock = -1;
     if (!__atomic_load_n(&self->synced, __ATOMIC_RELAXED)) {
         reconcileAndApply(self, changes, before);
         return;
     }
     // Nothing to reconcile; without a queue there is nothing to do at all,
-    // which is the common block, kept short.
+    // which is the common block, kept short. After the block, neither is
+    // there when the walk before it found every queue's last point at the
+    // block's start: the queues are the block's input and stay as they
+    // are for the call, and with nothing to apply no lock is tried.
     const int32 count = changes ? changes->vtbl->getParameterCount(changes) : 0;
-    if (count > 0)
+    if (count > 0 && (before || count != self->queuesDoneBeforeBlock))
         applyQueues(self, changes, count, before, {.tried = false, .owned = false, .replaced = false});
 }

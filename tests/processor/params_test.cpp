@@ -48,6 +48,26 @@ TEST_P(Params, OnlyTheFirstOfTwoPointsAtZeroActs)
     EXPECT_TRUE(sameSamples(block(x), during.run(x))) << "and nothing happens after the block";
 }
 
+// A queue whose one point lies at the block's start leaves the walk after
+// the block nothing of its own; a later queue's point inside the block
+// still acts after it.
+TEST_P(Params, PointInsideTheBlockActsAfterItBesideAQueueDoneAtTheStart)
+{
+    const double cutoff = cutoffNormalized(900.0);
+    ParameterChanges changes;
+    changes.add(cutoffId, {{0, cutoff}});
+    changes.add(inputCoeffId, {{7, coeffNormalized(-0.25)}});
+    Values v = current();
+    v[parameterCutoff] = cutoffPlain(cutoff);
+    Reference during(rate, v);
+    const auto x = noise(64, 8);
+    EXPECT_TRUE(sameSamples(block(x, changes.changes()), during.run(x)));
+    v[parameterInputCoeff] = -0.25f;
+    EXPECT_EQ(savedValues(), v);
+    Reference next(rate, v);
+    EXPECT_TRUE(sameSamples(block(x), next.run(x)));
+}
+
 TEST_P(Params, SinglePointInsideTheBlockActsAfterIt)
 {
     ParameterChanges changes;

@@ -248,7 +248,7 @@ def uninstall(r, what, command, env, folder, before, uid):
         r.expect(f"{what}: the removal of {bundle} is not told", f"/{bundle}.vst3/" in output, output[-3000:])
     r.expect(f"{what}: the changed preset is not named as kept", f"kept, changed since the install: {changed}"
              in output, output[-3000:])
-    if presets:
+    if os.path.isfile(changed):
         os.remove(changed)
         kept = os.path.dirname(changed)
         while os.path.relpath(kept, folder) + "/" not in before and not os.listdir(kept):

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-"""The README's two set-up commands, run for real on a copy of the source
+"""The README's set-up, test and uninstall commands, run for real on a copy of the source
 tree, with apt-get and sudo replaced by shims that record how they were
 called (nothing is installed, nothing is fetched), and dpkg-query by one
 that reports the packages listed in a file as missing:
@@ -7,10 +7,14 @@ that reports the packages listed in a file as missing:
 - scripts/setup.sh as root: apt-get directly, sudo never; both bundles
   in ~/.vst3, their factory presets in ~/.vst3/presets, iir1-render in
   ~/.local/bin and its manual page in ~/.local/share/man, each listed;
-  the demo's files in demo/;
+  the demo's files in demo/; then the README's uninstall, which leaves
+  HOME as it was before the install (a preset and a plug-in of the user's
+  kept, and a factory preset the user changed, named as kept; the folders
+  the install made gone), and run again finds nothing to remove;
 - as another user who may use sudo: apt-get through sudo, the build and
   the install into that user's ~/.vst3 as the user; with --system into a
-  folder the user may not write, the install through sudo;
+  folder the user may not write, the install through sudo, and the
+  uninstall through sudo too, leaving the folder as it was;
 - as a user without sudo: a message and a failure before anything is built
   when a package is missing (setup.sh, and install.sh into a system folder
   the user may not write); with every package installed, no package step

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Writing measured responses as CSV and drawing them with gnuplot (PNG
-// and SVG): magnitude above, phase below, each ideal curve drawn wide and
-// light under its measured one, the cutoffs marked.
+// and SVG): magnitude above, phase below, each ideal curve in wide light
+// dashes under its measured one, the cutoffs marked, the key and a note on
+// half the rate beside the panels.
 #pragma once
 
 #include <string>

@@ -33,27 +33,30 @@ bool writeRestartPlot(const RestartPlot& plot, const std::string& stem, std::str
     const std::string csv = stem + ".csv";
     if (!writeCsv(plot, csv, error))
         return false;
-    const long long b = (long long)plot.boundary;
+    // The CSV counts samples; the picture shows time, as a listener has it.
+    const double msPerSample = 1000 / plot.sampleRate;
+    const double boundaryMs = (double)plot.boundary * msPerSample;
     char line[256];
     std::string s = "set title " + gnuplotQuoted(plot.title) + " font ',11'\n";
-    s += "set xlabel 'sample'\nset ylabel 'output'\nset grid lc rgb '#dddddd'\n";
-    std::snprintf(line, sizeof line, "set xrange [%lld:%lld]\n", (long long)plot.first,
-                  (long long)plot.first + (long long)plot.swept.size() - 1);
+    s += "set xlabel 'time (ms)'\nset ylabel 'amplitude (full scale = 1)'\nset grid lc rgb '#dddddd'\n";
+    std::snprintf(line, sizeof line, "set xrange [%.9g:%.9g]\n", (double)plot.first * msPerSample,
+                  (double)(plot.first + (int64_t)plot.swept.size() - 1) * msPerSample);
     s += line;
     s += "set key bottom right box lc rgb '#cccccc'\n";
     std::snprintf(line, sizeof line,
-                  "set arrow from %lld, graph 0 to %lld, graph 1 nohead dt 2 lc rgb '#666666' back\n", b, b);
+                  "set arrow from %.9g, graph 0 to %.9g, graph 1 nohead dt 2 lc rgb '#666666' back\n",
+                  boundaryMs, boundaryMs);
     s += line;
-    std::snprintf(
-        line, sizeof line,
-        "set label 'block boundary at sample %lld: the filter restarts from rest' at %lld, graph 0.93 "
-        "right offset -1,0 textcolor rgb '#444444' front\n",
-        b, b);
+    std::snprintf(line, sizeof line,
+                  "set label 'block boundary at %.5g ms: the filter restarts from rest' at %.9g, "
+                  "graph 0.93 right offset -1,0 textcolor rgb '#444444' front\n",
+                  boundaryMs, boundaryMs);
     s += line;
-    s += "plot " + gnuplotQuoted(csv) + " skip 1 using 1:3 with lines lw 6 lc rgb '#aac8ec' title " +
-        gnuplotQuoted(plot.heldLabel) + ", " + gnuplotQuoted(csv) +
-        " skip 1 using 1:2 with lines lw 1.6 lc rgb '#1f5fa8' title 'swept: a change sent with every "
-        "block'\n";
+    std::snprintf(line, sizeof line, " skip 1 using ($1*%.17g):", msPerSample);
+    const std::string columns = gnuplotQuoted(csv) + line;
+    s += "plot " + columns + "3 with lines lw 6 lc rgb '#aac8ec' title " + gnuplotQuoted(plot.heldLabel) +
+        ", " + columns +
+        "2 with lines lw 1.6 lc rgb '#1f5fa8' title 'swept: a change sent with every block'\n";
     s += "unset arrow\nunset label\n";
     return drawWithGnuplot(stem, s, 900, 420, error);
 }

@@ -22,7 +22,8 @@ struct RestartPlot {
 };
 
 // Writes STEM.csv (sample, swept, held) and STEM.png and STEM.svg drawn
-// from it with gnuplot. False with the reason in *error.
+// from it with gnuplot, time in milliseconds along, the amplitude (full
+// scale 1) up. False with the reason in *error.
 bool writeRestartPlot(const RestartPlot& plot, const std::string& stem, std::string* error);
 
 }  // namespace renderer

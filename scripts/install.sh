@@ -44,6 +44,11 @@ if [ "$prefix_given" -eq 1 ] && [ "$system" -eq 0 ]; then
   usage
 fi
 
+# The manifest names absolute paths, and uninstall.sh finds it from the
+# same options, so a relative prefix is made absolute (from the source
+# folder, where cmake --install took it from before).
+prefix="$(realpath -m "$prefix")"
+
 if [ "$system" -eq 1 ]; then
   plugin_prefix="$prefix"
   destination=lib/vst3
@@ -60,6 +65,8 @@ else
   presets="$HOME/.vst3/presets"
   tool_prefix="$HOME/.local"
 fi
+. scripts/install-manifest.sh
+manifest="$(manifest_file "$system" "$prefix")"
 
 # A system folder this user may not write is installed into through sudo;
 # the build itself stays the user's. Decided before building, so that a
@@ -71,6 +78,7 @@ writable_ancestor() {
 }
 installer=()
 if [ "$(id -u)" -ne 0 ] && { ! writable_ancestor "$target" || ! writable_ancestor "$presets" ||
+                             ! writable_ancestor "$(dirname "$manifest")" ||
                              { [ "$demo" -eq 1 ] && ! writable_ancestor "$tool_prefix/bin"; }; }; then
   command -v sudo >/dev/null 2>&1 || { echo "cannot write $target: run as root, or install sudo" >&2; exit 1; }
   installer=(sudo)
@@ -88,10 +96,30 @@ cmake --preset release -B "$build" -DIIR1_BUILD_TESTS=OFF -DIIR1_BUILD_BENCHMARK
   -DIIR1_BUILD_RENDERER="$renderer" -DIIR1_VST3_INSTALL_DIR="$destination" \
   -DIIR1_VST3_PRESET_INSTALL_DIR="$preset_destination" -DIIR1_SHIP_MODULES=ON >/dev/null
 cmake --build "$build"
-"${installer[@]}" cmake --install "$build" --prefix "$plugin_prefix" --component plugins >/dev/null
-if [ "$demo" -eq 1 ]; then
-  "${installer[@]}" cmake --install "$build" --prefix "$tool_prefix" --component renderer >/dev/null
-fi
+# Each component into its prefix: into DESTDIR when one is given (the
+# staging below), else where it belongs, through sudo when needed.
+install_components() {
+  local run=("${installer[@]}")
+  [ -z "${DESTDIR:-}" ] || run=()
+  "${run[@]}" cmake --install "$build" --prefix "$plugin_prefix" --component plugins >/dev/null
+  if [ "$demo" -eq 1 ]; then
+    "${run[@]}" cmake --install "$build" --prefix "$tool_prefix" --component renderer >/dev/null
+  fi
+}
+
+# The manifest that scripts/uninstall.sh reads: the install is staged
+# first, so that it lists exactly the files put there and the folders made
+# for them (found missing before the real install), with its own folders.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+DESTDIR="$scratch/stage" install_components
+{
+  staged_entries "$scratch/stage"
+  missing_folders "$manifest" | sed 's/^/dir - /'
+} >"$scratch/entries"
+install_components
+merged_entries "$scratch/entries" "$manifest" >"$scratch/manifest"
+"${installer[@]}" install -D -m 0644 "$scratch/manifest" "$manifest"
 
 echo "Installed:"
 # The editions, as the configure read them from editions/editions.json.
@@ -108,6 +136,8 @@ for folder in "$presets"/*/*/; do
   [ -d "$folder" ] || { echo "missing after install: the presets in $presets" >&2; exit 1; }
   echo "  ${folder%/}"
 done
+echo "Install manifest (scripts/setup.sh --uninstall removes what it lists):"
+echo "  $manifest"
 tool="$tool_prefix/bin/iir1-render"
 if [ "$demo" -eq 1 ]; then
   [ -x "$tool" ] || { echo "missing after install: $tool" >&2; exit 1; }

@@ -9,6 +9,8 @@
 #   scripts/setup.sh --system             -> /usr/local/lib/vst3, /usr/local/bin, ...
 #   scripts/setup.sh --system --prefix P  -> P/lib/vst3, P/bin, P/share/man
 #   --no-demo: no demo and no iir1-render (needs neither libsndfile nor gnuplot)
+#   --uninstall (with --system and --prefix P as given to the install):
+#     removes what the install put there (scripts/uninstall.sh)
 #
 # Works as root (containers, CI images: no sudo needed), as a user who may
 # use sudo (only apt-get runs through it), and as any user once every
@@ -21,9 +23,9 @@ cd "$(dirname "$0")/.."
 usage() {
   local status="${1:-2}"
   if [ "$status" -eq 0 ]; then
-    sed -n '3,12s/^# \{0,1\}//p' "$0"
+    sed -n '3,14s/^# \{0,1\}//p' "$0"
   else
-    sed -n '3,12s/^# \{0,1\}//p' "$0" >&2
+    sed -n '3,14s/^# \{0,1\}//p' "$0" >&2
   fi
   exit "$status"
 }
@@ -33,13 +35,16 @@ usage() {
 demo=1
 prefix_given=0
 system=0
-args=("$@")
+uninstall=0
+args=()
 while [ $# -gt 0 ]; do
+  [ "$1" = --uninstall ] || args+=("$1")
   case "$1" in
     --system) system=1 ;;
     --no-demo) demo=0 ;;
+    --uninstall) uninstall=1 ;;
     --prefix) [ $# -ge 2 ] || { echo "--prefix needs a folder" >&2; usage; }
-              prefix_given=1; shift ;;
+              prefix_given=1; args+=("$2"); shift ;;
     --prefix=*) prefix_given=1 ;;
     -h|--help) usage 0 ;;
     *) echo "unknown option: $1" >&2; usage ;;
@@ -49,6 +54,12 @@ done
 if [ "$prefix_given" -eq 1 ] && [ "$system" -eq 0 ]; then
   echo "--prefix needs --system" >&2
   usage
+fi
+
+# Removing needs no package: straight to what the install's manifest lists.
+if [ "$uninstall" -eq 1 ]; then
+  [ "$demo" -eq 1 ] || { echo "--no-demo means nothing with --uninstall" >&2; usage; }
+  exec scripts/uninstall.sh "${args[@]}"
 fi
 
 packages=(cmake ninja-build g++)

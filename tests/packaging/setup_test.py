@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-"""The README's two set-up commands, run for real on a copy of the source
+"""The README's set-up, test and uninstall commands, run for real on a copy of the source
 tree, with apt-get and sudo replaced by shims that record how they were
 called (nothing is installed, nothing is fetched), and dpkg-query by one
 that reports the packages listed in a file as missing:
@@ -7,10 +7,14 @@ that reports the packages listed in a file as missing:
 - scripts/setup.sh as root: apt-get directly, sudo never; both bundles
   in ~/.vst3, their factory presets in ~/.vst3/presets, iir1-render in
   ~/.local/bin and its manual page in ~/.local/share/man, each listed;
-  the demo's files in demo/;
+  the demo's files in demo/; then the README's uninstall, which leaves
+  HOME as it was before the install (a preset and a plug-in of the user's
+  kept, and a factory preset the user changed, named as kept; the folders
+  the install made gone), and run again finds nothing to remove;
 - as another user who may use sudo: apt-get through sudo, the build and
   the install into that user's ~/.vst3 as the user; with --system into a
-  folder the user may not write, the install through sudo;
+  folder the user may not write, the install through sudo, and the
+  uninstall through sudo too, leaving the folder as it was;
 - as a user without sudo: a message and a failure before anything is built
   when a package is missing (setup.sh, and install.sh into a system folder
   the user may not write); with every package installed, no package step
@@ -194,15 +198,71 @@ class Runner:
         self.expect(f"{what}: the tool is not listed", f"  {tool} (manual: {man})" in output, output[-2000:])
 
 
+def readme_section(source, heading):
+    """The README's section under HEADING: its text and its indented
+    commands."""
+    with open(os.path.join(source, "README.md")) as f:
+        text = f.read()
+    section = text.split(f"\n## {heading}\n", 1)[1].split("\n## ", 1)[0]
+    return section, [line.strip() for line in section.splitlines() if line.startswith("    ")]
+
+
 def readme_setup(source):
     """The README's set-up section: its indented commands and the ~/
     paths it names."""
-    with open(os.path.join(source, "README.md")) as f:
-        text = f.read()
-    section = text.split("## Set-up on a fresh Debian 12 machine", 1)[1].split("\n## ", 1)[0]
-    commands = [line.strip() for line in section.splitlines() if line.startswith("    ")]
+    section, commands = readme_section(source, "Set-up on a fresh Debian 12 machine")
     paths = sorted(set(re.findall(r"`(~/[^`]*)`", section)))
     return commands, paths
+
+
+def tree(folder):
+    """Every path below FOLDER, relative, a folder's with a slash."""
+    found = []
+    for here, dirs, files in os.walk(folder):
+        rel = os.path.relpath(here, folder)
+        found += [os.path.normpath(os.path.join(rel, d)) + "/" for d in dirs]
+        found += [os.path.normpath(os.path.join(rel, f)) for f in files]
+    return sorted(found)
+
+
+def users_own_files(folder):
+    """What a user keeps beside an install: a preset of their own in the
+    factory presets' folder and another maker's plug-in."""
+    own = [os.path.join(".vst3", "presets", "Velmorin", PRESET_FOLDERS[0], "My preset.vstpreset"),
+           os.path.join(".vst3", "other_maker.vst3", "Contents", "x86_64-linux", "other_maker.so")]
+    for rel in own:
+        os.makedirs(os.path.dirname(os.path.join(folder, rel)), exist_ok=True)
+        with open(os.path.join(folder, rel), "w") as f:
+            f.write("the user's\n")
+
+
+def uninstall(r, what, command, env, folder, before, uid):
+    """Runs COMMAND, which uninstalls from FOLDER, twice: the first run
+    removes what the install put there and lists it, leaving FOLDER as
+    BEFORE, except a factory preset the user changed, which stays and is
+    named; the second finds nothing to remove and succeeds."""
+    presets = [p for p in tree(folder) if p.endswith("Lowpass 1 kHz.vstpreset")]
+    r.expect(f"{what}: no factory preset to change", presets, str(tree(folder)))
+    changed = os.path.join(folder, presets[0]) if presets else os.devnull
+    if presets:
+        with open(changed, "ab") as f:
+            f.write(b"changed by the user")
+    output, _ = r.run(what, command, env, uid=uid)
+    for bundle in BUNDLES:
+        r.expect(f"{what}: the removal of {bundle} is not told", f"/{bundle}.vst3/" in output, output[-3000:])
+    r.expect(f"{what}: the changed preset is not named as kept", f"kept, changed since the install: {changed}"
+             in output, output[-3000:])
+    if os.path.isfile(changed):
+        os.remove(changed)
+        kept = os.path.dirname(changed)
+        while os.path.relpath(kept, folder) + "/" not in before and not os.listdir(kept):
+            os.rmdir(kept)
+            kept = os.path.dirname(kept)
+    after = tree(folder)
+    r.expect(f"{what}: left behind or removed", after == before,
+             f"left: {sorted(set(after) - set(before))}, removed: {sorted(set(before) - set(after))}")
+    output, _ = r.run(f"{what}, again", command, env, uid=uid)
+    r.expect(f"{what}, again: the message", "Nothing to remove" in output, output[-2000:])
 
 
 def main():
@@ -270,6 +330,8 @@ def main():
     # As root, with the demo: sudo is there but never called.
     what = "setup.sh as root"
     root_home = home("home-root", 0)
+    users_own_files(root_home)
+    before_install = tree(root_home)
     output, calls = r.run(what, setup, env(root_home))
     r.expect_calls(what, calls, [
         "apt-get uid=0 update -qq",
@@ -278,10 +340,12 @@ def main():
     r.expect_installed(what, output, os.path.join(root_home, ".vst3"), 0)
     r.expect_presets(what, output, os.path.join(root_home, ".vst3", "presets"))
     r.expect_tool(what, output, os.path.join(root_home, ".local"))
-    # The README's set-up: exactly its two commands, and each path it names
-    # made by the run above.
+    # The README's set-up: exactly its one command, the test run's, and
+    # each path it names made by the run above.
     commands, paths = readme_setup(source)
-    r.expect("README: the set-up commands are", commands == ["scripts/setup.sh", ".ci/run"], str(commands))
+    r.expect("README: the set-up commands are", commands == ["scripts/setup.sh"], str(commands))
+    _, test_commands = readme_section(source, "Build and test")
+    r.expect("README: the test command is", test_commands[:1] == [".ci/run"], str(test_commands))
     r.expect("README: the set-up section names no path", len(paths) >= 3, str(paths))
     for path in paths:
         made = os.path.join(root_home, path[2:].replace("PLUGIN", PRESET_FOLDERS[0]))
@@ -289,6 +353,15 @@ def main():
     for name in DEMO:
         file = os.path.join(src, "demo", name)
         r.expect(f"{what}: no demo/{name}", os.path.isfile(file) and os.path.getsize(file) > 0)
+
+    # The README's uninstall, twice: HOME as it was before the install (the
+    # user's files kept, the folders made removed), then nothing to remove.
+    _, commands = readme_section(source, "Uninstall")
+    r.expect("README: the uninstall commands are", commands == ["scripts/setup.sh --uninstall"], str(commands))
+    uninstall(r, "setup.sh --uninstall as root", [*setup, "--uninstall"], env(root_home), root_home,
+              before_install, 0)
+    r.expect("setup.sh --uninstall as root: the demo was removed", all(
+        os.path.isfile(os.path.join(src, "demo", name)) for name in DEMO))
 
     # As the user, into ~/.vst3: only apt-get through sudo.
     for folder, dirs, files in os.walk(build):
@@ -311,11 +384,19 @@ def main():
     what = "setup.sh --system --prefix as a user"
     system = os.path.join(scratch, "system")
     os.makedirs(system, mode=0o755)
+    system_before = tree(system)
     output, calls = r.run(what, setup + ["--system", "--prefix", system, "--no-demo"], env(user_home), uid=uid)
     install = f"sudo uid={uid} cmake --install {build} --prefix {system} --component plugins"
-    r.expect_calls(what, calls, user_apt + [install])
+    manifest = os.path.join(system, "share", "velmorin-iir1", "install-manifest.txt")
+    # The manifest is written through sudo too, from a scratch file of the install's.
+    written = [c for c in calls if c.startswith(f"sudo uid={uid} install -D -m 0644 ") and c.endswith(f" {manifest}")]
+    r.expect_calls(what, [c for c in calls if c not in written], user_apt + [install])
+    r.expect(f"{what}: the manifest written through sudo", len(written) == 1, str(calls))
     r.expect_installed(what, output, os.path.join(system, "lib", "vst3"), 0)
     r.expect_presets(what, output, os.path.join(system, "share", "vst3", "presets"))
+    # Uninstalled by the user, through sudo: the folder as it was.
+    uninstall(r, "setup.sh --uninstall --system --prefix as a user", [*setup, "--uninstall", "--system", "--prefix",
+              system], env(user_home), system, system_before, uid)
 
     # A user without sudo: refused before anything is built.
     what = "setup.sh as a user without sudo"

@@ -286,7 +286,8 @@ bool checkCodecOptions(const OutputRequest& r, const Container& c, std::string* 
 
 // The rates, channels and bit rates MP3 and Opus take, with the reason
 // when they do not.
-bool checkLossyLimits(const OutputRequest& r, int codec, int channels, int rate, std::string* error)
+bool checkLossyLimits(const OutputRequest& r, int codec, int channels, int rate, std::string* error,
+                      bool* usage)
 {
     const bool mp3 = codec == SF_FORMAT_MPEG_LAYER_III;
     if (!mp3 && codec != SF_FORMAT_OPUS)
@@ -304,6 +305,7 @@ bool checkLossyLimits(const OutputRequest& r, int codec, int channels, int rate,
     }
     if (r.bitrate <= 0)
         return true;
+    *usage = true;
     const std::vector<int> mp3Allowed = mp3Bitrates(rate);
     if (mp3 && std::find(mp3Allowed.begin(), mp3Allowed.end(), r.bitrate) == mp3Allowed.end()) {
         *error = "MP3 at " + std::to_string(rate) + " Hz takes the bit rates " + listed(mp3Allowed) +
@@ -316,6 +318,7 @@ bool checkLossyLimits(const OutputRequest& r, int codec, int channels, int rate,
             std::to_string((int)opusHighest * channels) + " kbit/s";
         return false;
     }
+    *usage = false;
     return true;
 }
 
@@ -376,8 +379,9 @@ bool checkOutputRequest(const OutputRequest& r, std::string* error)
 }
 
 bool outputFormat(const OutputRequest& r, int inputFormat, int channels, int rate, int* format,
-                  std::string* error)
+                  std::string* error, bool* usage)
 {
+    *usage = true;
     int inMajor = inputFormat & SF_FORMAT_TYPEMASK;
     const int inCodec = inputFormat & SF_FORMAT_SUBMASK;
     if (inMajor == SF_FORMAT_WAVEX)
@@ -392,7 +396,10 @@ bool outputFormat(const OutputRequest& r, int inputFormat, int channels, int rat
         *error = cannotStream(c.major, c.codec);
         return false;
     }
-    if (!checkCodecOptions(r, c, error) || !checkLossyLimits(r, c.codec, channels, rate, error))
+    if (!checkCodecOptions(r, c, error))
+        return false;
+    *usage = false;
+    if (!checkLossyLimits(r, c.codec, channels, rate, error, usage))
         return false;
     const int codec = c.codec ? c.codec : chooseEncoding(r, c.major, inputFormat, channels, rate);
     int major = c.major;
@@ -403,6 +410,7 @@ bool outputFormat(const OutputRequest& r, int inputFormat, int channels, int rat
         holds(SF_FORMAT_WAVEX, codec, channels, rate))
         major = SF_FORMAT_WAVEX;
     if (!codec || !holds(major, codec, channels, rate)) {
+        *usage = r.bits || !r.encoding.empty();
         *error = containerName(c.major, c.codec) + (codec ? ", " + encodingName(codec) + "," : "") +
             " cannot hold " + std::to_string(channels) + " channel" + (channels == 1 ? "" : "s") + " at " +
             std::to_string(rate) + " Hz";

@@ -28,8 +28,11 @@ bool checkOutputRequest(const OutputRequest& request, std::string* error);
 
 // The libsndfile format to write an input of this format, channel count
 // and rate as. False with the reason: the container cannot hold them.
+// *usage is then set when an option is what the output cannot honour
+// (-b, -e or --bitrate, or a container that cannot stream to "-"), however
+// the container was chosen: a mistake on the command line, not in IN.
 bool outputFormat(const OutputRequest& request, int inputFormat, int channels, int rate, int* format,
-                  std::string* error);
+                  std::string* error, bool* usage);
 
 // Sets an MP3 or Opus file's bit rate before anything is written.
 bool setBitrate(SNDFILE* file, int format, int channels, int rate, double kbps, std::string* error);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // iir1-render: filters audio files through a mono VST3 effect, measures and
 // plots its response, and renders a demo; see usageText in options.cpp.
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ void printParameters(const Effect& effect)
     for (const Parameter& p : effect.parameters())
         std::printf("%-22s %-12s %-22s %-10s %s\n", p.title.c_str(), p.shortTitle.c_str(),
                     rangeText(p).c_str(), plainText(p.defaultPlain).c_str(), p.units.c_str());
+    FilterValues values;
+    if (filterValues(effect, {}, &values))
+        std::printf("output = In coeff x input + LP coeff x (input lowpassed at Cutoff): a lowpass is In "
+                    "coeff 0, LP coeff 1; a highpass In coeff 1, LP coeff -1\n");
     const std::vector<std::string> presets = presetNames(effect);
     std::printf("presets:%s\n", presets.empty() ? " none in the preset folders" : "");
     for (const std::string& name : presets)
@@ -60,6 +65,46 @@ std::string settingsText(const Effect& effect, const std::vector<Setting>& setti
             s += " " + p.units;
     }
     return s;
+}
+
+// The plug-in limits its prewarping to 0.499 of the rate and keeps the
+// cutoff it was given, so the filter's corner then sits just below half
+// the rate: said as a warning, the plug-in's value left as it is.
+void warnCutoffLimit(const Effect& effect, const Controls& controls, double rate)
+{
+    FilterValues values;
+    const Parameter* cutoff = effect.find("Cutoff");
+    if (!cutoff || !filterValues(effect, controls.settings, &values))
+        return;
+    double highest = values.cutoff;
+    for (const Lane& lane : controls.lanes)
+        for (const Breakpoint& b : lane.points)
+            if (lane.id == cutoff->id)
+                highest = std::fmax(highest, effect.toPlain(*cutoff, b.normalized));
+    const double limit = prewarpFraction * rate;
+    if (!(highest > limit))
+        return;
+    const double corner = rate / M_PI * std::atan(std::tan(M_PI * prewarpFraction) * highest / limit);
+    warn("Cutoff " + plainText(highest) + " Hz is above 0.499 of the sample rate (" + plainText(limit) +
+         " Hz at " + plainText(rate) +
+         " Hz): the plug-in limits its prewarping there, so its filter's corner "
+         "is at " +
+         plainText(std::round(corner)) + " Hz, just below half the sample rate");
+}
+
+// The summary's lines on what was applied: the plug-in and each value.
+std::string appliedText(const Effect& effect, const Options& options, const Controls& controls)
+{
+    std::string text = "  plug-in: " + effect.name() +
+        (effect.vendor().empty() ? "" : " by " + effect.vendor()) + ", " + effect.moduleFile() +
+        "\n  settings: " + settingsText(effect, controls.settings);
+    if (!options.preset.empty())
+        text += " (preset \"" + options.preset + "\"" + (options.sets.empty() ? "" : ", then --set") + ")";
+    for (const Lane& lane : controls.lanes)
+        for (const Parameter& p : effect.parameters())
+            if (p.id == lane.id)
+                text += "; " + p.title + " automated";
+    return text + "\n";
 }
 
 bool measureAndPlot(const Effect& effect, const Controls& controls, double rate, int block,
@@ -156,11 +201,15 @@ int renderFiles(const Effect& effect, const Options& options, const Controls& co
         const std::string& in = options.files[0];
         const std::string& out = options.files[1];
         if (!renderFile(effect, setup, in, out, &report, &error))
-            return fail(error);
+            return report.badUsage ? fail(error + " (try 'iir1-render --help')", badUsage) : fail(error);
+        warnCutoffLimit(effect, controls, report.sampleRate);
         if (!options.quiet)
             printSummary(out == "-" ? stderr : stdout, in == "-" ? "standard input" : in,
-                         out == "-" ? "standard output" : out, report);
+                         out == "-" ? "standard output" : out, report,
+                         appliedText(effect, options, controls));
         rate = report.sampleRate;
+    } else if (!options.response.empty()) {
+        warnCutoffLimit(effect, controls, rate);
     }
     if (!options.response.empty() &&
         !measureAndPlot(effect, controls, rate, options.block, options.response, options.quiet, &error))
@@ -193,13 +242,18 @@ int main(int argc, char** argv)
     std::unique_ptr<Effect> effect = Effect::open(moduleFile, &error);
     if (!effect)
         return fail(error);
-    if (options.list) {
+    if (options.list && options.preset.empty()) {
         printParameters(*effect);
         return done;
     }
     Controls controls;
     if (const int code = loadControls(*effect, options, &controls))
         return code;
+    if (options.list) {
+        std::printf("preset \"%s\": %s\n", options.preset.c_str(),
+                    settingsText(*effect, controls.settings).c_str());
+        return done;
+    }
     if (!options.demo.empty())
         return runDemo(*effect, options.block, options.rate, options.demo, options.quiet, &error)
             ? done

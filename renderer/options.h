@@ -9,7 +9,8 @@ namespace renderer {
 
 struct Options {
     std::string plugin;                 // --plugin; empty: our fx edition from the host folders
-    std::vector<std::string> sets;      // --set NAME=VALUE, as typed
+    std::vector<std::string> sets;      // --set NAME=VALUE, as typed; --lowpass and --highpass add three
+    std::string filterShortcut;         // "--lowpass" or "--highpass" when given
     std::vector<std::string> automate;  // --automate NAME=TIME:VALUE,..., as typed
     std::string preset;                 // --preset NAME|FILE
     std::string savePreset;             // --save-preset FILE

@@ -3,6 +3,7 @@
 // plots its response, and renders a demo; see usageText in options.cpp.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,13 @@ void warnCutoffLimit(const Effect& effect, const Controls& controls, double rate
          plainText(std::round(corner)) + " Hz, just below half the sample rate");
 }
 
+// A preset as the user knows it: its name, also when given as a file.
+std::string presetName(const std::string& preset)
+{
+    const std::filesystem::path path(preset);
+    return path.extension() == ".vstpreset" ? path.stem().string() : preset;
+}
+
 // The summary's lines on what was applied: the plug-in and each value.
 std::string appliedText(const Effect& effect, const Options& options, const Controls& controls)
 {
@@ -99,7 +107,8 @@ std::string appliedText(const Effect& effect, const Options& options, const Cont
         (effect.vendor().empty() ? "" : " by " + effect.vendor()) + ", " + effect.moduleFile() +
         "\n  settings: " + settingsText(effect, controls.settings);
     if (!options.preset.empty())
-        text += " (preset \"" + options.preset + "\"" + (options.sets.empty() ? "" : ", then --set") + ")";
+        text += " (preset \"" + presetName(options.preset) + "\"" +
+            (options.sets.empty() ? "" : ", then --set") + ")";
     for (const Lane& lane : controls.lanes)
         for (const Parameter& p : effect.parameters())
             if (p.id == lane.id)
@@ -250,7 +259,7 @@ int main(int argc, char** argv)
     if (const int code = loadControls(*effect, options, &controls))
         return code;
     if (options.list) {
-        std::printf("preset \"%s\": %s\n", options.preset.c_str(),
+        std::printf("preset \"%s\": %s\n", presetName(options.preset).c_str(),
                     settingsText(*effect, controls.settings).c_str());
         return done;
     }

@@ -166,6 +166,35 @@ bool resolveLanes(const Effect& effect, const Options& options, const std::vecto
     return true;
 }
 
+// A preset file of another of our editions: that edition, when --plugin
+// does not name one and it is installed, said on standard error; else the
+// failure names the plug-in the preset needs. Other failures of the
+// preset are left to loadControls.
+int takePresetEdition(std::unique_ptr<Effect>& effect, const Options& options)
+{
+    std::vector<uint8_t> state;
+    std::string error, classId, moduleFile;
+    bool unknownName = false;
+    Edition edition;
+    if (options.preset.empty() ||
+        readPreset(*effect, options.preset, &state, &error, &unknownName, &classId) ||
+        !editionOfClassId(classId, &edition))
+        return done;
+    if (!options.plugin.empty())
+        return fail(error + ": give --plugin " + edition.bundle + " (" + edition.product + ")");
+    std::string notFound;
+    if (!locatePlugin(edition.bundle, &moduleFile, &notFound))
+        return fail(error + "; it needs " + edition.product + ", and " + notFound);
+    std::unique_ptr<Effect> other = Effect::open(moduleFile, &error);
+    if (!other)
+        return fail(error);
+    if (!options.quiet)
+        std::fprintf(stderr, "iir1-render: the preset %s is for %s: rendering with it (%s)\n",
+                     options.preset.c_str(), edition.product.c_str(), moduleFile.c_str());
+    effect = std::move(other);
+    return done;
+}
+
 // The preset, settings and lanes the command line gives; the exit code
 // on failure (an unknown preset name or parameter is bad usage).
 int loadControls(Effect& effect, const Options& options, Controls* controls)
@@ -256,6 +285,8 @@ int main(int argc, char** argv)
         return done;
     }
     Controls controls;
+    if (const int code = takePresetEdition(effect, options))
+        return code;
     if (const int code = loadControls(*effect, options, &controls))
         return code;
     if (options.list) {

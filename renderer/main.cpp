@@ -211,6 +211,18 @@ int loadControls(Effect& effect, const Options& options, Controls* controls)
     return done;
 }
 
+// Raw IN's rate, channels and format from the --in-* options; a rate of 0
+// when IN has a header. The reason in *error for a bad encoding or depth.
+SF_INFO rawInput(const Options& options, std::string* error)
+{
+    SF_INFO info{};
+    if (options.inRate > 0 && rawInputFormat(options.inEncoding, options.inBits, &info.format, error)) {
+        info.samplerate = (int)options.inRate;
+        info.channels = options.inChannels ? options.inChannels : 1;
+    }
+    return info;
+}
+
 OutputRequest outputRequest(const Options& options)
 {
     OutputRequest request;
@@ -235,6 +247,7 @@ int renderFiles(const Effect& effect, const Options& options, const Controls& co
         setup.inPlace = options.inPlace;
         setup.quiet = options.quiet;
         setup.output = outputRequest(options);
+        setup.rawInput = rawInput(options, &error);
         RenderReport report;
         const std::string& in = options.files[0];
         const std::string& out = options.files[1];
@@ -262,7 +275,8 @@ int main(int argc, char** argv)
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, &options, &error) ||
-        (options.files.size() == 2 && !checkOutputRequest(outputRequest(options), &error)))
+        (options.files.size() == 2 && !checkOutputRequest(outputRequest(options), &error)) ||
+        (options.inRate > 0 && !rawInput(options, &error).samplerate))
         return fail(error + " (try 'iir1-render --help')", badUsage);
     if (options.help) {
         std::fputs(usageText().c_str(), stdout);

@@ -165,6 +165,35 @@ const OptionSpec optionTable[] = {
              return numberError("--bitrate wants a bit rate in kbit/s, such as 128", v, why, error);
          return true;
      }},
+    {nullptr, "--in-rate", "HZ",
+     "read IN as raw (headerless) PCM at this rate; with\n"
+     "--in-channels N (default 1), --in-encoding NAME (as -e;\n"
+     "default signed) and --in-bits BITS (as -b; default 16)\n",
+     [](Options* o, const std::string& v, std::string* error) {
+         std::string why;
+         if (!parseQuantity(v, frequencyUnits, &o->inRate, &why) || o->inRate < 1 || o->inRate > 768000 ||
+             o->inRate != std::floor(o->inRate))
+             return numberError("--in-rate wants a sample rate in Hz up to 768000", v, why, error);
+         return true;
+     }},
+    {nullptr, "--in-channels", "N", "the channels of raw IN\n",
+     [](Options* o, const std::string& v, std::string* error) {
+         double n = 0;
+         std::string why;
+         if (!wholeNumber(v, 1, 64, &n, &why))
+             return numberError("--in-channels wants 1 to 64 channels", v, why, error);
+         return o->inChannels = (int)n, true;
+     }},
+    {nullptr, "--in-encoding", "NAME", "the encoding of raw IN (names as for -e)\n",
+     [](Options* o, const std::string& v, std::string*) { return o->inEncoding = v, true; }},
+    {nullptr, "--in-bits", "BITS", "the depth of raw IN: 8, 16, 24, 32 or 64\n",
+     [](Options* o, const std::string& v, std::string* error) {
+         double n = 0;
+         std::string why;
+         if (!wholeNumber(v, 8, 64, &n, &why) || (n != 8 && n != 16 && n != 24 && n != 32 && n != 64))
+             return numberError("--in-bits wants 8, 16, 24, 32 or 64", v, why, error);
+         return o->inBits = (int)n, true;
+     }},
     {nullptr, "--dither", nullptr, "TPDF dither before rounding to an integer format\n",
      [](Options* o, const std::string&, std::string*) { return o->dither = true; }},
     {nullptr, "--in-place", nullptr, "allow OUT to be IN itself (replaced when complete)\n",
@@ -293,9 +322,15 @@ bool checkCombination(const Options& o, std::string* error)
         return false;
     }
     const bool writing = !o.format.empty() || o.bits || !o.encoding.empty() || o.bitrate > 0;
-    if (!files && (writing || o.dither || o.inPlace || !o.automate.empty())) {
-        *error = "--format, --bits, --encoding, --bitrate, --dither, --in-place and --automate apply to "
-                 "rendering IN into OUT";
+    const bool raw = o.inRate > 0 || o.inChannels || !o.inEncoding.empty() || o.inBits;
+    if (!files && (writing || raw || o.dither || o.inPlace || !o.automate.empty())) {
+        *error = "--format, --bits, --encoding, --bitrate, --dither, --in-place, --automate and the --in-* "
+                 "options apply to rendering IN into OUT";
+        return false;
+    }
+    if (raw && !(o.inRate > 0)) {
+        *error = "raw input has no header to give its rate: --in-rate is needed with --in-channels, "
+                 "--in-encoding and --in-bits";
         return false;
     }
     if (!o.automate.empty() && !o.savePreset.empty()) {

@@ -30,6 +30,7 @@ const Container namedContainers[] = {
     {"wav", SF_FORMAT_WAV, 0},
     {"aif", SF_FORMAT_AIFF, 0},
     {"aiff", SF_FORMAT_AIFF, 0},
+    {"aifc", SF_FORMAT_AIFF, 0},  // libsndfile writes AIFF-C where the encoding needs it
     {"ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
     {"oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
     {"vorbis", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
@@ -417,6 +418,22 @@ bool outputFormat(const OutputRequest& r, int inputFormat, int channels, int rat
         return false;
     }
     *format = major | codec;
+    return true;
+}
+
+bool rawInputFormat(const std::string& encoding, int bits, int* format, std::string* error)
+{
+    OutputRequest r;
+    r.encoding = encoding.empty() ? "signed" : encoding;
+    const int family = requestedFamily(r.encoding);
+    r.bits = bits ? bits : family == SF_FORMAT_ULAW || family == SF_FORMAT_ALAW ? 8 : 16;
+    if (!bitsFitFamily(r, error)) {
+        for (const char* option : {"--bits", "--encoding"})
+            for (size_t at = 0; (at = error->find(option, at)) != std::string::npos; at += 5)
+                error->replace(at, 2, "--in-");
+        return false;
+    }
+    *format = SF_FORMAT_RAW | requestedEncoding(r, SF_FORMAT_RAW, r.bits);
     return true;
 }
 

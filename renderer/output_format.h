@@ -34,6 +34,11 @@ bool checkOutputRequest(const OutputRequest& request, std::string* error);
 bool outputFormat(const OutputRequest& request, int inputFormat, int channels, int rate, int* format,
                   std::string* error, bool* usage);
 
+// The libsndfile format of raw PCM input in an encoding as -e names it
+// (empty: signed) and a depth (0: 16, or 8 for u-law and a-law). False
+// with the reason: bad usage.
+bool rawInputFormat(const std::string& encoding, int bits, int* format, std::string* error);
+
 // Sets an MP3 or Opus file's bit rate before anything is written.
 bool setBitrate(SNDFILE* file, int format, int channels, int rate, double kbps, std::string* error);
 

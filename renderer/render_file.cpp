@@ -103,7 +103,7 @@ bool openRender(const Effect& effect, const RenderSetup& setup, const std::strin
         *error = "the output " + out + " is the input file: give another output, or --in-place to replace it";
         return false;
     }
-    r->source = openForReading(in, error);
+    r->source = openForReading(in, error, setup.rawInput.samplerate ? &setup.rawInput : nullptr);
     if (!r->source)
         return false;
     const SF_INFO& info = r->source->info;

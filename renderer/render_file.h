@@ -36,6 +36,7 @@ struct RenderSetup {
     bool inPlace = false;  // OUT may be IN itself
     bool quiet = false;    // no progress bar
     OutputRequest output;  // --format, -b, -e, --bitrate (its path is set from OUT)
+    SF_INFO rawInput{};    // raw IN's rate, channels and format; samplerate 0: IN has a header
 };
 
 // What a render measured, for the summary.

@@ -30,25 +30,24 @@ const char* const synopsis =
     "LP coeff -1 (--lowpass and --highpass set all three).\n"
     "\n";
 
-const char* const notes = "\n"
-                          "Values and times take units: Hz, kHz or k, s or ms, with or without a space\n"
-                          "(\"1.5k\", \"8 kHz\", \"250ms\"); hexadecimal, inf and nan are refused.\n"
-                          "Integer output is rounded to nearest and clipped at full scale; the summary\n"
-                          "says what was written and gives the levels of the samples written and the\n"
-                          "number clipped. Warnings and errors go to standard error; the summary goes to\n"
-                          "standard output (standard error when OUT is -).\n"
-                          "\n"
-                          "Exit status: 0 done (also after a warning), 1 failed (files, plug-in,\n"
-                          "rendering), 2 bad usage (options, names, values, extensions, presets),\n"
-                          "128 + N when stopped by signal N (130 for Ctrl-C).\n"
-                          "\n"
-                          "Examples:\n"
-                          "  iir1-render --lowpass 8k song.wav song-lowpass.wav\n"
-                          "  iir1-render --set \"Cutoff=8 kHz\" --set \"In coeff=0\" --set \"LP coeff=1\" "
-                          "song.wav song-lowpass.wav\n"
-                          "  iir1-render --highpass 80 voice.wav voice-highpass.wav\n"
-                          "  iir1-render --set Cutoff=80 --set \"In coeff=1\" --set \"LP coeff=-1\" "
-                          "voice.wav voice-highpass.wav\n";
+const char* const notes =
+    "\n"
+    "Values and times take units: Hz, kHz or k, s or ms, with or without a space\n"
+    "(\"1.5k\", \"8 kHz\", \"250ms\"); hexadecimal, inf and nan are refused.\n"
+    "Integer output is rounded to nearest and clipped at full scale; the summary\n"
+    "says what was written and gives the levels of the samples written and the\n"
+    "number clipped. Warnings and errors go to standard error; the summary goes to\n"
+    "standard output (standard error when OUT is -).\n"
+    "\n"
+    "Exit status: 0 done (also after a warning), 1 failed (files, plug-in,\n"
+    "rendering), 2 bad usage (options, names, values, extensions, presets),\n"
+    "128 + N when stopped by signal N (130 for Ctrl-C).\n"
+    "\n"
+    "Examples: a lowpass at 8 kHz, then a highpass at 80 Hz, each two ways:\n"
+    "iir1-render --lowpass 8k in.wav lp.wav\n"
+    "iir1-render --set Cutoff=8k --set \"In coeff=0\" --set \"LP coeff=1\" in.wav lp.wav\n"
+    "iir1-render --highpass 80 in.wav hp.wav\n"
+    "iir1-render --set Cutoff=80 --set \"In coeff=1\" --set \"LP coeff=-1\" in.wav hp.wav\n";
 
 using Handler = bool (*)(Options* o, const std::string& value, std::string* error);
 
@@ -129,8 +128,8 @@ const OptionSpec optionTable[] = {
     {nullptr, "--save-preset", "FILE", "write the settings as a .vstpreset file\n",
      [](Options* o, const std::string& v, std::string*) { return o->savePreset = v, true; }},
     {nullptr, "--list", nullptr,
-     "print the plug-in's parameters and presets; with --preset,\n"
-     "the preset's values\n",
+     "print the plug-in's parameters and presets; with\n"
+     "--preset, the preset's values\n",
      [](Options* o, const std::string&, std::string*) { return o->list = true; }},
     {nullptr, "--block", "N", "samples per processing call (default 512)\n",
      [](Options* o, const std::string& v, std::string* error) {
@@ -166,9 +165,9 @@ const OptionSpec optionTable[] = {
          return true;
      }},
     {nullptr, "--in-rate", "HZ",
-     "read IN as raw (headerless) PCM at this rate; with\n"
-     "--in-channels N (default 1), --in-encoding NAME (as -e;\n"
-     "default signed) and --in-bits BITS (as -b; default 16)\n",
+     "read IN as raw (headerless) PCM at this rate, with\n"
+     "--in-channels N (default 1), --in-encoding NAME\n"
+     "(as -e; default signed), --in-bits BITS (default 16)\n",
      [](Options* o, const std::string& v, std::string* error) {
          std::string why;
          if (!parseQuantity(v, frequencyUnits, &o->inRate, &why) || o->inRate < 1 || o->inRate > 768000 ||

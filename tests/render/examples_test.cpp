@@ -28,14 +28,16 @@ struct Example {
 };
 
 const Example examples[] = {
+    {"iir1-render --lowpass 8k in.wav lp.wav", "in.wav", "lp.wav", Does::lowpass, 8000},
+    {"iir1-render --set Cutoff=8k --set \"In coeff=0\" --set \"LP coeff=1\" in.wav lp.wav", "in.wav",
+     "lp.wav", Does::lowpass, 8000},
+    {"iir1-render --highpass 80 in.wav hp.wav", "in.wav", "hp.wav", Does::highpass, 80},
+    {"iir1-render --set Cutoff=80 --set \"In coeff=1\" --set \"LP coeff=-1\" in.wav hp.wav", "in.wav",
+     "hp.wav", Does::highpass, 80},
     {"iir1-render --lowpass 8k song.wav song-lowpass.wav", "song.wav", "song-lowpass.wav", Does::lowpass,
      8000},
-    {"iir1-render --set \"Cutoff=8 kHz\" --set \"In coeff=0\" --set \"LP coeff=1\" song.wav song-lowpass.wav",
-     "song.wav", "song-lowpass.wav", Does::lowpass, 8000},
     {"iir1-render --highpass 80 voice.wav voice-highpass.wav", "voice.wav", "voice-highpass.wav",
      Does::highpass, 80},
-    {"iir1-render --set Cutoff=80 --set \"In coeff=1\" --set \"LP coeff=-1\" voice.wav voice-highpass.wav",
-     "voice.wav", "voice-highpass.wav", Does::highpass, 80},
     {"iir1-render --set Cutoff=500 --set \"In coeff=0\" --set \"LP coeff=1\" in.flac out.flac", "in.flac",
      "out.flac", Does::lowpass, 500},
     {"iir1-render --preset \"Highpass 80 Hz (rumble cut)\" voice.wav voice-clean.wav", "voice.wav",
@@ -135,11 +137,11 @@ std::vector<std::string> shownExamples()
 {
     std::vector<std::string> shown;
     const std::string help = runTool({"--help"}).out;
-    size_t at = help.find("\nExamples:\n");
+    size_t at = help.find("\nExamples: ");
     EXPECT_NE(at, std::string::npos) << help;
-    for (at = help.find('\n', at + 1) + 1; at < help.size() && help.compare(at, 14, "  iir1-render ") == 0;
+    for (at = help.find('\n', at + 1) + 1; at < help.size() && help.compare(at, 12, "iir1-render ") == 0;
          at = help.find('\n', at) + 1)
-        shown.push_back(help.substr(at + 2, help.find('\n', at) - at - 2));
+        shown.push_back(help.substr(at, help.find('\n', at) - at));
     std::string man = readText(MAN_PAGE);
     for (size_t dash; (dash = man.find("\\-")) != std::string::npos;)
         man.replace(dash, 2, "-");

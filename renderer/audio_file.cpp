@@ -107,7 +107,7 @@ bool openOwnWav(SoundFile* f, const SF_INFO& info, std::string* error)
 // libsndfile reads FLAC only from a file it can seek in: FLAC from a pipe
 // is read whole into memory first. The pipe's first bytes are looked at
 // with tee, which leaves them in the pipe.
-bool pipeHoldsFlac()
+bool pipeHoldsFlac(int fd)
 {
     int copy[2];
     if (pipe(copy) != 0)
@@ -115,7 +115,7 @@ bool pipeHoldsFlac()
     char magic[4] = {};
     ssize_t got = 0;
     while (got < 4) {
-        const ssize_t n = tee(STDIN_FILENO, copy[1], 4, 0);
+        const ssize_t n = tee(fd, copy[1], 4, 0);
         if (n <= 0)
             break;
         got = n;
@@ -132,6 +132,26 @@ bool pipeHoldsFlac()
     close(copy[0]);
     close(copy[1]);
     return flac;
+}
+
+// A pipe as input: standard input, or a path that names one (bash's
+// <(...)). FLAC is read whole first, anything else as it comes.
+bool openPipe(SoundFile* f, int fd)
+{
+    struct stat st;
+    if (!(f->info.format & SF_FORMAT_RAW) && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) &&
+        pipeHoldsFlac(fd)) {
+        char chunk[65536];
+        ssize_t n;
+        while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0)
+                f->memory.insert(f->memory.end(), chunk, chunk + n);
+        SF_VIRTUAL_IO io = {memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+        f->file = sf_open_virtual(&io, SFM_READ, &f->info, f);
+    } else {
+        f->file = sf_open_fd(fd, SFM_READ, &f->info, SF_FALSE);
+    }
+    return f->file != nullptr;
 }
 
 }  // namespace
@@ -170,30 +190,28 @@ bool SoundFile::close(std::string* error)
     return output.tempPath().empty() || output.commit(error);
 }
 
-std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error)
+std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error, const SF_INFO* raw)
 {
     auto f = std::make_unique<SoundFile>();
     f->path = path;
+    if (raw)
+        f->info = *raw;
+    struct stat st;
     if (isStandardStream(path)) {
         f->path = "standard input";
-        struct stat st;
-        if (fstat(STDIN_FILENO, &st) == 0 && S_ISFIFO(st.st_mode) && pipeHoldsFlac()) {
-            char chunk[65536];
-            ssize_t n;
-            while ((n = read(STDIN_FILENO, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
-                if (n > 0)
-                    f->memory.insert(f->memory.end(), chunk, chunk + n);
-            SF_VIRTUAL_IO io = {memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
-            f->file = sf_open_virtual(&io, SFM_READ, &f->info, f.get());
-        } else {
-            f->file = sf_open_fd(STDIN_FILENO, SFM_READ, &f->info, SF_FALSE);
-        }
-        if (!f->file) {
+        if (!openPipe(f.get(), STDIN_FILENO)) {
             *error = "cannot read standard input as audio: " + std::string(sf_strerror(nullptr));
             return nullptr;
         }
+    } else if (stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+        f->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (f->fd < 0 || !openPipe(f.get(), f->fd)) {
+            *error = "cannot read " + path +
+                (f->fd < 0 ? ": " + std::string(std::strerror(errno))
+                           : " as audio: " + std::string(sf_strerror(nullptr)));
+            return nullptr;
+        }
     } else {
-        struct stat st;
         if (stat(path.c_str(), &st) != 0) {
             *error = "cannot read " + path + ": " + std::strerror(errno);
             return nullptr;

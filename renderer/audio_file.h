@@ -42,8 +42,10 @@ struct SoundFile {
 };
 
 // Opens an existing audio file, or standard input for "-", for reading;
-// null with the reason in *error.
-std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error);
+// null with the reason in *error. raw: the rate, channels and raw format
+// of headerless PCM (null: the file's header says).
+std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error,
+                                          const SF_INFO* raw = nullptr);
 // Opens path (which may exist) for writing in the format, rate and channel
 // count of info, through a temporary file beside it (beside the file a
 // symbolic link points to) that takes its place when closed; "-" writes

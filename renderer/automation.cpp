@@ -34,8 +34,11 @@ bool parseLane(const Effect& effect, const std::string& text, Lane* out, std::st
         const std::string point = text.substr(start, comma == std::string::npos ? comma : comma - start);
         const size_t colon = point.find(':');
         double t = NAN;
-        if (colon == std::string::npos || !parseQuantity(point.substr(0, colon), timeUnits, &t) || t < 0) {
-            *error = form + "; \"" + point + "\" is no TIME:VALUE with a time of 0 or more";
+        std::string why;
+        if (colon == std::string::npos || !parseQuantity(point.substr(0, colon), timeUnits, &t, &why) ||
+            t < 0) {
+            *error = form + "; \"" + point + "\" is no TIME:VALUE with a time of 0 or more" +
+                (why.empty() ? "" : " (" + why + ")");
             return false;
         }
         if (t < lastTime) {

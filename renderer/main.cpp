@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // iir1-render: filters audio files through a mono VST3 effect, measures and
 // plots its response, and renders a demo; see usageText in options.cpp.
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,10 @@ void printParameters(const Effect& effect)
     for (const Parameter& p : effect.parameters())
         std::printf("%-22s %-12s %-22s %-10s %s\n", p.title.c_str(), p.shortTitle.c_str(),
                     rangeText(p).c_str(), plainText(p.defaultPlain).c_str(), p.units.c_str());
+    FilterValues values;
+    if (filterValues(effect, {}, &values))
+        std::printf("output = In coeff x input + LP coeff x (input lowpassed at Cutoff): a lowpass is In "
+                    "coeff 0, LP coeff 1; a highpass In coeff 1, LP coeff -1\n");
     const std::vector<std::string> presets = presetNames(effect);
     std::printf("presets:%s\n", presets.empty() ? " none in the preset folders" : "");
     for (const std::string& name : presets)
@@ -60,6 +66,54 @@ std::string settingsText(const Effect& effect, const std::vector<Setting>& setti
             s += " " + p.units;
     }
     return s;
+}
+
+// The plug-in limits its prewarping to 0.499 of the rate and keeps the
+// cutoff it was given, so the filter's corner then sits just below half
+// the rate: said as a warning, the plug-in's value left as it is.
+void warnCutoffLimit(const Effect& effect, const Controls& controls, double rate)
+{
+    FilterValues values;
+    const Parameter* cutoff = effect.find("Cutoff");
+    if (!cutoff || !filterValues(effect, controls.settings, &values))
+        return;
+    double highest = values.cutoff;
+    for (const Lane& lane : controls.lanes)
+        for (const Breakpoint& b : lane.points)
+            if (lane.id == cutoff->id)
+                highest = std::fmax(highest, effect.toPlain(*cutoff, b.normalized));
+    const double limit = prewarpFraction * rate;
+    if (!(highest > limit))
+        return;
+    const double corner = rate / M_PI * std::atan(std::tan(M_PI * prewarpFraction) * highest / limit);
+    warn("Cutoff " + plainText(highest) + " Hz is above 0.499 of the sample rate (" + plainText(limit) +
+         " Hz at " + plainText(rate) +
+         " Hz): the plug-in limits its prewarping there, so its filter's corner "
+         "is at " +
+         plainText(std::round(corner)) + " Hz, just below half the sample rate");
+}
+
+// A preset as the user knows it: its name, also when given as a file.
+std::string presetName(const std::string& preset)
+{
+    const std::filesystem::path path(preset);
+    return path.extension() == ".vstpreset" ? path.stem().string() : preset;
+}
+
+// The summary's lines on what was applied: the plug-in and each value.
+std::string appliedText(const Effect& effect, const Options& options, const Controls& controls)
+{
+    std::string text = "  plug-in: " + effect.name() +
+        (effect.vendor().empty() ? "" : " by " + effect.vendor()) + ", " + effect.moduleFile() +
+        "\n  settings: " + settingsText(effect, controls.settings);
+    if (!options.preset.empty())
+        text += " (preset \"" + presetName(options.preset) + "\"" +
+            (options.sets.empty() ? "" : ", then --set") + ")";
+    for (const Lane& lane : controls.lanes)
+        for (const Parameter& p : effect.parameters())
+            if (p.id == lane.id)
+                text += "; " + p.title + " automated";
+    return text + "\n";
 }
 
 bool measureAndPlot(const Effect& effect, const Controls& controls, double rate, int block,
@@ -112,6 +166,35 @@ bool resolveLanes(const Effect& effect, const Options& options, const std::vecto
     return true;
 }
 
+// A preset file of another of our editions: that edition, when --plugin
+// does not name one and it is installed, said on standard error; else the
+// failure names the plug-in the preset needs. Other failures of the
+// preset are left to loadControls.
+int takePresetEdition(std::unique_ptr<Effect>& effect, const Options& options)
+{
+    std::vector<uint8_t> state;
+    std::string error, classId, moduleFile;
+    bool unknownName = false;
+    Edition edition;
+    if (options.preset.empty() ||
+        readPreset(*effect, options.preset, &state, &error, &unknownName, &classId) ||
+        !editionOfClassId(classId, &edition))
+        return done;
+    if (!options.plugin.empty())
+        return fail(error + ": give --plugin " + edition.bundle + " (" + edition.product + ")");
+    std::string notFound;
+    if (!locatePlugin(edition.bundle, &moduleFile, &notFound))
+        return fail(error + "; it needs " + edition.product + ", and " + notFound);
+    std::unique_ptr<Effect> other = Effect::open(moduleFile, &error);
+    if (!other)
+        return fail(error);
+    if (!options.quiet)
+        std::fprintf(stderr, "iir1-render: the preset %s is for %s: rendering with it (%s)\n",
+                     options.preset.c_str(), edition.product.c_str(), moduleFile.c_str());
+    effect = std::move(other);
+    return done;
+}
+
 // The preset, settings and lanes the command line gives; the exit code
 // on failure (an unknown preset name or parameter is bad usage).
 int loadControls(Effect& effect, const Options& options, Controls* controls)
@@ -126,6 +209,18 @@ int loadControls(Effect& effect, const Options& options, Controls* controls)
         !resolveLanes(effect, options, controls->settings, &controls->lanes, &error))
         return fail(error, badUsage);
     return done;
+}
+
+// Raw IN's rate, channels and format from the --in-* options; a rate of 0
+// when IN has a header. The reason in *error for a bad encoding or depth.
+SF_INFO rawInput(const Options& options, std::string* error)
+{
+    SF_INFO info{};
+    if (options.inRate > 0 && rawInputFormat(options.inEncoding, options.inBits, &info.format, error)) {
+        info.samplerate = (int)options.inRate;
+        info.channels = options.inChannels ? options.inChannels : 1;
+    }
+    return info;
 }
 
 OutputRequest outputRequest(const Options& options)
@@ -152,15 +247,20 @@ int renderFiles(const Effect& effect, const Options& options, const Controls& co
         setup.inPlace = options.inPlace;
         setup.quiet = options.quiet;
         setup.output = outputRequest(options);
+        setup.rawInput = rawInput(options, &error);
         RenderReport report;
         const std::string& in = options.files[0];
         const std::string& out = options.files[1];
         if (!renderFile(effect, setup, in, out, &report, &error))
-            return fail(error);
+            return report.badUsage ? fail(error + " (try 'iir1-render --help')", badUsage) : fail(error);
+        warnCutoffLimit(effect, controls, report.sampleRate);
         if (!options.quiet)
             printSummary(out == "-" ? stderr : stdout, in == "-" ? "standard input" : in,
-                         out == "-" ? "standard output" : out, report);
+                         out == "-" ? "standard output" : out, report,
+                         appliedText(effect, options, controls));
         rate = report.sampleRate;
+    } else if (!options.response.empty()) {
+        warnCutoffLimit(effect, controls, rate);
     }
     if (!options.response.empty() &&
         !measureAndPlot(effect, controls, rate, options.block, options.response, options.quiet, &error))
@@ -175,7 +275,8 @@ int main(int argc, char** argv)
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, &options, &error) ||
-        (options.files.size() == 2 && !checkOutputRequest(outputRequest(options), &error)))
+        (options.files.size() == 2 && !checkOutputRequest(outputRequest(options), &error)) ||
+        (options.inRate > 0 && !rawInput(options, &error).samplerate))
         return fail(error + " (try 'iir1-render --help')", badUsage);
     if (options.help) {
         std::fputs(usageText().c_str(), stdout);
@@ -193,13 +294,20 @@ int main(int argc, char** argv)
     std::unique_ptr<Effect> effect = Effect::open(moduleFile, &error);
     if (!effect)
         return fail(error);
-    if (options.list) {
+    if (options.list && options.preset.empty()) {
         printParameters(*effect);
         return done;
     }
     Controls controls;
+    if (const int code = takePresetEdition(effect, options))
+        return code;
     if (const int code = loadControls(*effect, options, &controls))
         return code;
+    if (options.list) {
+        std::printf("preset \"%s\": %s\n", presetName(options.preset).c_str(),
+                    settingsText(*effect, controls.settings).c_str());
+        return done;
+    }
     if (!options.demo.empty())
         return runDemo(*effect, options.block, options.rate, options.demo, options.quiet, &error)
             ? done

@@ -9,7 +9,8 @@ namespace renderer {
 
 struct Options {
     std::string plugin;                 // --plugin; empty: our fx edition from the host folders
-    std::vector<std::string> sets;      // --set NAME=VALUE, as typed
+    std::vector<std::string> sets;      // --set NAME=VALUE, as typed; --lowpass and --highpass add three
+    std::string filterShortcut;         // "--lowpass" or "--highpass" when given
     std::vector<std::string> automate;  // --automate NAME=TIME:VALUE,..., as typed
     std::string preset;                 // --preset NAME|FILE
     std::string savePreset;             // --save-preset FILE
@@ -26,6 +27,10 @@ struct Options {
     int bits = 0;                    // -b, --bits: 0 for the default
     std::string encoding;            // -e, --encoding NAME
     double bitrate = 0;              // --bitrate, in kbit/s: 0 for the default
+    double inRate = 0;               // --in-rate: IN is raw PCM at this rate; 0: IN has a header
+    int inChannels = 0;              // --in-channels: raw IN's channels (0: 1)
+    std::string inEncoding;          // --in-encoding: raw IN's encoding (empty: signed)
+    int inBits = 0;                  // --in-bits: raw IN's depth (0: 16, or 8 for u-law and a-law)
     std::string response;            // --response PLOT
     std::string demo;                // --demo DIR
     std::vector<std::string> files;  // IN OUT

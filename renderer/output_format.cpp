@@ -30,6 +30,7 @@ const Container namedContainers[] = {
     {"wav", SF_FORMAT_WAV, 0},
     {"aif", SF_FORMAT_AIFF, 0},
     {"aiff", SF_FORMAT_AIFF, 0},
+    {"aifc", SF_FORMAT_AIFF, 0},  // libsndfile writes AIFF-C where the encoding needs it
     {"ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
     {"oga", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
     {"vorbis", SF_FORMAT_OGG, SF_FORMAT_VORBIS},
@@ -286,7 +287,8 @@ bool checkCodecOptions(const OutputRequest& r, const Container& c, std::string* 
 
 // The rates, channels and bit rates MP3 and Opus take, with the reason
 // when they do not.
-bool checkLossyLimits(const OutputRequest& r, int codec, int channels, int rate, std::string* error)
+bool checkLossyLimits(const OutputRequest& r, int codec, int channels, int rate, std::string* error,
+                      bool* usage)
 {
     const bool mp3 = codec == SF_FORMAT_MPEG_LAYER_III;
     if (!mp3 && codec != SF_FORMAT_OPUS)
@@ -304,6 +306,7 @@ bool checkLossyLimits(const OutputRequest& r, int codec, int channels, int rate,
     }
     if (r.bitrate <= 0)
         return true;
+    *usage = true;
     const std::vector<int> mp3Allowed = mp3Bitrates(rate);
     if (mp3 && std::find(mp3Allowed.begin(), mp3Allowed.end(), r.bitrate) == mp3Allowed.end()) {
         *error = "MP3 at " + std::to_string(rate) + " Hz takes the bit rates " + listed(mp3Allowed) +
@@ -316,6 +319,7 @@ bool checkLossyLimits(const OutputRequest& r, int codec, int channels, int rate,
             std::to_string((int)opusHighest * channels) + " kbit/s";
         return false;
     }
+    *usage = false;
     return true;
 }
 
@@ -376,8 +380,9 @@ bool checkOutputRequest(const OutputRequest& r, std::string* error)
 }
 
 bool outputFormat(const OutputRequest& r, int inputFormat, int channels, int rate, int* format,
-                  std::string* error)
+                  std::string* error, bool* usage)
 {
+    *usage = true;
     int inMajor = inputFormat & SF_FORMAT_TYPEMASK;
     const int inCodec = inputFormat & SF_FORMAT_SUBMASK;
     if (inMajor == SF_FORMAT_WAVEX)
@@ -392,7 +397,10 @@ bool outputFormat(const OutputRequest& r, int inputFormat, int channels, int rat
         *error = cannotStream(c.major, c.codec);
         return false;
     }
-    if (!checkCodecOptions(r, c, error) || !checkLossyLimits(r, c.codec, channels, rate, error))
+    if (!checkCodecOptions(r, c, error))
+        return false;
+    *usage = false;
+    if (!checkLossyLimits(r, c.codec, channels, rate, error, usage))
         return false;
     const int codec = c.codec ? c.codec : chooseEncoding(r, c.major, inputFormat, channels, rate);
     int major = c.major;
@@ -403,12 +411,29 @@ bool outputFormat(const OutputRequest& r, int inputFormat, int channels, int rat
         holds(SF_FORMAT_WAVEX, codec, channels, rate))
         major = SF_FORMAT_WAVEX;
     if (!codec || !holds(major, codec, channels, rate)) {
+        *usage = r.bits || !r.encoding.empty();
         *error = containerName(c.major, c.codec) + (codec ? ", " + encodingName(codec) + "," : "") +
             " cannot hold " + std::to_string(channels) + " channel" + (channels == 1 ? "" : "s") + " at " +
             std::to_string(rate) + " Hz";
         return false;
     }
     *format = major | codec;
+    return true;
+}
+
+bool rawInputFormat(const std::string& encoding, int bits, int* format, std::string* error)
+{
+    OutputRequest r;
+    r.encoding = encoding.empty() ? "signed" : encoding;
+    const int family = requestedFamily(r.encoding);
+    r.bits = bits ? bits : family == SF_FORMAT_ULAW || family == SF_FORMAT_ALAW ? 8 : 16;
+    if (!bitsFitFamily(r, error)) {
+        for (const char* option : {"--bits", "--encoding"})
+            for (size_t at = 0; (at = error->find(option, at)) != std::string::npos; at += 5)
+                error->replace(at, 2, "--in-");
+        return false;
+    }
+    *format = SF_FORMAT_RAW | requestedEncoding(r, SF_FORMAT_RAW, r.bits);
     return true;
 }
 

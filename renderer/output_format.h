@@ -28,8 +28,16 @@ bool checkOutputRequest(const OutputRequest& request, std::string* error);
 
 // The libsndfile format to write an input of this format, channel count
 // and rate as. False with the reason: the container cannot hold them.
+// *usage is then set when an option is what the output cannot honour
+// (-b, -e or --bitrate, or a container that cannot stream to "-"), however
+// the container was chosen: a mistake on the command line, not in IN.
 bool outputFormat(const OutputRequest& request, int inputFormat, int channels, int rate, int* format,
-                  std::string* error);
+                  std::string* error, bool* usage);
+
+// The libsndfile format of raw PCM input in an encoding as -e names it
+// (empty: signed) and a depth (0: 16, or 8 for u-law and a-law). False
+// with the reason: bad usage.
+bool rawInputFormat(const std::string& encoding, int bits, int* format, std::string* error);
 
 // Sets an MP3 or Opus file's bit rate before anything is written.
 bool setBitrate(SNDFILE* file, int format, int channels, int rate, double kbps, std::string* error);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,18 @@ namespace renderer {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The generated list of our editions (editions/editions.json), in the
+// form its header expects.
+struct EditionRow {
+    const char* edition;
+    uint32_t processorWords[4];
+    uint32_t controllerWords[4];
+    const char* productName;
+    const char* controllerName;
+    const char* extraExports[4];
+};
+#include "edition_list.h"
 
 std::string folderName(std::string s)
 {
@@ -64,7 +77,7 @@ std::vector<std::string> presetNames(const Effect& effect)
 }
 
 bool readPreset(const Effect& effect, const std::string& what, std::vector<uint8_t>* state,
-                std::string* error, bool* unknownName)
+                std::string* error, bool* unknownName, std::string* otherClassId)
 {
     *unknownName = false;
     std::error_code ec;
@@ -102,10 +115,26 @@ bool readPreset(const Effect& effect, const std::string& what, std::vector<uint8
     if (strcasecmp(preset.classId.c_str(), effect.classId().c_str()) != 0) {
         *error = "the preset " + path + " is for another plug-in (class id " + preset.classId +
             "), not for " + effect.name() + " (" + effect.classId() + ")";
+        if (otherClassId)
+            *otherClassId = preset.classId;
         return false;
     }
     *state = preset.componentState;
     return true;
+}
+
+bool editionOfClassId(const std::string& classId, Edition* out)
+{
+    for (const EditionRow& row : editionList) {
+        char id[33];
+        std::snprintf(id, sizeof id, "%08X%08X%08X%08X", row.processorWords[0], row.processorWords[1],
+                      row.processorWords[2], row.processorWords[3]);
+        if (!strcasecmp(id, classId.c_str())) {
+            *out = {std::string("kx_example_") + row.edition + "_iir1", row.productName};
+            return true;
+        }
+    }
+    return false;
 }
 
 bool writePreset(const Effect& effect, const Controls& controls, const std::string& path, std::string* error)

@@ -62,7 +62,8 @@ bool ChannelRack::process(float* interleaved, int frames, std::string* error)
     return true;
 }
 
-void printSummary(FILE* to, const std::string& from, const std::string& into, const RenderReport& r)
+void printSummary(FILE* to, const std::string& from, const std::string& into, const RenderReport& r,
+                  const std::string& applied)
 {
     char inPeak[32], inRms[32], outPeak[32], outRms[32];
     Levels::format(r.input.peak(), inPeak, sizeof inPeak);
@@ -70,7 +71,7 @@ void printSummary(FILE* to, const std::string& from, const std::string& into, co
     Levels::format(r.output.peak(), outPeak, sizeof outPeak);
     Levels::format(r.output.rms(), outRms, sizeof outRms);
     const double duration = r.frames / r.sampleRate;
-    std::fprintf(to, "%s -> %s\n", from.c_str(), into.c_str());
+    std::fprintf(to, "%s -> %s\n%s", from.c_str(), into.c_str(), applied.c_str());
     std::fprintf(to, "  %s, %d channel%s, %g Hz, %.3f s\n", r.format.c_str(), r.channels,
                  r.channels == 1 ? "" : "s", r.sampleRate, duration);
     std::fprintf(to, "  input:  peak %s, RMS %s\n", inPeak, inRms);
@@ -78,7 +79,9 @@ void printSummary(FILE* to, const std::string& from, const std::string& into, co
     if (r.integer)
         std::fprintf(to, ", %lld sample%s clipped", (long long)r.clipped, r.clipped == 1 ? "" : "s");
     std::fprintf(to, "\n");
-    if (r.seconds > 0)
+    if (r.frames == 0)
+        std::fprintf(to, "  took %.3f s (no audio)\n", r.seconds);
+    else if (r.seconds > 0)
         std::fprintf(to, "  took %.3f s, %.0fx real time\n", r.seconds, duration / r.seconds);
     else
         std::fprintf(to, "  took under a microsecond\n");
@@ -100,14 +103,15 @@ bool openRender(const Effect& effect, const RenderSetup& setup, const std::strin
         *error = "the output " + out + " is the input file: give another output, or --in-place to replace it";
         return false;
     }
-    r->source = openForReading(in, error);
+    r->source = openForReading(in, error, setup.rawInput.samplerate ? &setup.rawInput : nullptr);
     if (!r->source)
         return false;
     const SF_INFO& info = r->source->info;
     SF_INFO outInfo = info;
     OutputRequest request = setup.output;
     request.path = out;
-    if (!outputFormat(request, info.format, info.channels, info.samplerate, &outInfo.format, error))
+    if (!outputFormat(request, info.format, info.channels, info.samplerate, &outInfo.format, error,
+                      &report->badUsage))
         return false;
     r->rack = ChannelRack::create(effect, info.channels, info.samplerate, setup.block, setup.controls, error);
     if (!r->rack)

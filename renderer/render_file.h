@@ -36,6 +36,7 @@ struct RenderSetup {
     bool inPlace = false;  // OUT may be IN itself
     bool quiet = false;    // no progress bar
     OutputRequest output;  // --format, -b, -e, --bitrate (its path is set from OUT)
+    SF_INFO rawInput{};    // raw IN's rate, channels and format; samplerate 0: IN has a header
 };
 
 // What a render measured, for the summary.
@@ -43,16 +44,18 @@ struct RenderReport {
     int64_t frames = 0;
     int channels = 0;
     double sampleRate = 0;
-    std::string format;    // what was written: container, encoding and depth (or bit rate)
-    bool integer = false;  // an integer format, which clips
-    Levels input, output;  // the output as written: after rounding and clipping
-    int64_t clipped = 0;   // output samples that did not fit the format
-    double seconds = 0;    // wall-clock time taken
+    std::string format;     // what was written: container, encoding and depth (or bit rate)
+    bool integer = false;   // an integer format, which clips
+    Levels input, output;   // the output as written: after rounding and clipping
+    int64_t clipped = 0;    // output samples that did not fit the format
+    double seconds = 0;     // wall-clock time taken
+    bool badUsage = false;  // the failure is an option the output cannot honour
 };
 
-// Prints the summary (what was written, duration, levels, samples
-// clipped, speed) to `to`.
-void printSummary(FILE* to, const std::string& from, const std::string& into, const RenderReport& r);
+// Prints the summary (what was written, with what: the lines of applied,
+// each ending in a newline; duration, levels, samples clipped, speed) to `to`.
+void printSummary(FILE* to, const std::string& from, const std::string& into, const RenderReport& r,
+                  const std::string& applied = "");
 
 // Renders the file IN into OUT (through a temporary file beside it; "-"
 // for standard input or output). On failure returns false and says why;

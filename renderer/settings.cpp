@@ -61,9 +61,11 @@ bool resolveSettings(const Effect& effect, const std::vector<std::string>& texts
         }
         double plain = 0;
         const std::vector<Unit> units = unitsOf(p->units);
-        if (!parseQuantity(text.substr(eq + 1), units, &plain)) {
-            *error = p->title + ": \"" + trim(text.substr(eq + 1)) + "\" is not a number" +
-                (units.empty() ? "" : " (in " + unitNames(units) + ")");
+        std::string why;
+        if (!parseQuantity(text.substr(eq + 1), units, &plain, &why)) {
+            *error = p->title + ": \"" + trim(text.substr(eq + 1)) + "\" " +
+                (why.empty() ? "is not a number" + (units.empty() ? "" : " (in " + unitNames(units) + ")")
+                             : "is refused: " + why);
             return false;
         }
         // The ends of the range map to normalized 0 and 1 only to within

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// strtod reads the number (it would also take "inf" and "nan", which are
-// refused after it); the rest must be a unit of the list.
+// strtod reads the number; what it takes that a user rarely means
+// (hexadecimal, inf, nan) is refused before it. The rest must be a unit of
+// the list.
 #include "units.h"
 
 #include <strings.h>
@@ -10,7 +11,7 @@
 
 namespace renderer {
 
-const std::vector<Unit> frequencyUnits = {{"Hz", 1}, {"kHz", 1000}};
+const std::vector<Unit> frequencyUnits = {{"Hz", 1}, {"kHz", 1000}, {"k", 1000}};
 const std::vector<Unit> timeUnits = {{"s", 1}, {"ms", 0.001}};
 const std::vector<Unit> bitrateUnits = {{"kbit/s", 1}, {"kbps", 1}, {"k", 1}};
 
@@ -21,6 +22,20 @@ std::string trim(const std::string& s)
     const size_t b = s.find_first_not_of(" \t");
     const size_t e = s.find_last_not_of(" \t");
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// Why strtod's reading of t is not taken, or "" when it is.
+std::string refusedNumber(const std::string& t)
+{
+    const size_t digits = t.find_first_not_of("+-");
+    if (digits == std::string::npos)
+        return "";
+    const std::string start = t.substr(digits, 3);
+    if (start.size() >= 2 && start[0] == '0' && (start[1] == 'x' || start[1] == 'X'))
+        return "hexadecimal is not taken: write the number in decimal";
+    if (!strncasecmp(start.c_str(), "inf", 3) || !strncasecmp(start.c_str(), "nan", 3))
+        return "infinity and NaN are no values: give a finite number";
+    return "";
 }
 
 }  // namespace
@@ -34,9 +49,14 @@ std::vector<Unit> unitsOf(const std::string& parameterUnit)
     return {{parameterUnit, 1}};
 }
 
-bool parseQuantity(const std::string& text, const std::vector<Unit>& units, double* out)
+bool parseQuantity(const std::string& text, const std::vector<Unit>& units, double* out, std::string* why)
 {
     const std::string t = trim(text);
+    const std::string refused = refusedNumber(t);
+    if (why)
+        *why = refused;
+    if (!refused.empty())
+        return false;
     char* end = nullptr;
     const double number = std::strtod(t.c_str(), &end);
     if (end == t.c_str() || !std::isfinite(number))

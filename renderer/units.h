@@ -15,8 +15,8 @@ struct Unit {
     double factor;
 };
 
-// Hz and kHz (base: Hz); s and ms (base: s); kbit/s and its short forms
-// (base: kbit/s).
+// Hz, kHz and k, as in "1.5k" (base: Hz); s and ms (base: s); kbit/s and
+// its short forms (base: kbit/s).
 extern const std::vector<Unit> frequencyUnits;
 extern const std::vector<Unit> timeUnits;
 extern const std::vector<Unit> bitrateUnits;
@@ -25,10 +25,13 @@ extern const std::vector<Unit> bitrateUnits;
 // Hz, its own unit for another one, none for a parameter without a unit.
 std::vector<Unit> unitsOf(const std::string& parameterUnit);
 
-// A finite number, then (with or without spaces between) nothing or one of
-// the units, ignoring case; a bare number is in the base unit. *out is in
-// the base unit. False for anything else.
-bool parseQuantity(const std::string& text, const std::vector<Unit>& units, double* out);
+// A finite decimal number, then (with or without spaces between) nothing
+// or one of the units, ignoring case; a bare number is in the base unit.
+// *out is in the base unit. False for anything else; *why (when given)
+// then says what is wrong with a number that strtod would take but the
+// tool refuses (hexadecimal, infinity, NaN), else is left empty.
+bool parseQuantity(const std::string& text, const std::vector<Unit>& units, double* out,
+                   std::string* why = nullptr);
 
 // "Hz, kHz": the names, for messages.
 std::string unitNames(const std::vector<Unit>& units);

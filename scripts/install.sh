@@ -145,7 +145,10 @@ if [ "$demo" -eq 1 ]; then
   echo "  $tool (manual: $tool_prefix/share/man/man1/iir1-render.1)"
   case ":$PATH:" in
     *":$tool_prefix/bin:"*) ;;
-    *) echo "  $tool_prefix/bin is not on your PATH: add it, or run the tool by that path" ;;
+    # man finds a page by PATH too: P/bin on it makes P/share/man searched.
+    *) echo "  $tool_prefix/bin is not on your PATH, so neither the tool nor 'man iir1-render' finds it by name:"
+       echo "    add  export PATH=\"$tool_prefix/bin:\$PATH\"  to ~/.profile (then log in again), or run the tool"
+       echo "    by its path and read the manual with  man -l $tool_prefix/share/man/man1/iir1-render.1" ;;
   esac
 
   # The demo, through the tool and the bundle just installed.

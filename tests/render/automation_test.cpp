@@ -146,6 +146,29 @@ TEST(Automation, ConstantLaneEqualsSet)
     }
 }
 
+// A lane whose first point is 0, on a parameter whose default is not (the
+// input coefficient, 1): the blocks it holds 0 are those of --set to 0,
+// the first point sent though it equals the sender's starting value.
+TEST(Automation, FirstPointOfZeroIsSent)
+{
+    const std::string dir = scratchFolder("automate-first-zero");
+    const std::vector<float> signal = testSignal(9600, 5);
+    writeSound(dir + "/in.wav", interleave({signal}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    const std::vector<std::string> common = {"--plugin", testhost::fxModule.bundle, "--set", "LP coeff=0.5",
+                                             dir + "/in.wav"};
+    std::vector<std::string> lane = common, set = common;
+    lane.insert(lane.end(), {"--automate", "In coeff=0:0,0.05:0,0.1:1", dir + "/lane.wav"});
+    set.insert(set.end(), {"--set", "In coeff=0", dir + "/set.wav"});
+    ASSERT_EQ(runTool(lane).exitCode, 0);
+    ASSERT_EQ(runTool(set).exitCode, 0);
+    const std::vector<float> a = readSound(dir + "/lane.wav").samples,
+                             b = readSound(dir + "/set.wav").samples;
+    ASSERT_EQ(a.size(), signal.size());
+    // 0.05 s is frame 2400: the four blocks of 512 before it hold 0.
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), 2048 * sizeof(float)), 0);
+    EXPECT_NE(std::memcmp(a.data() + 4800, b.data() + 4800, 4800 * sizeof(float)), 0) << "the lane moves";
+}
+
 // A lane that moves restarts the filter from rest at each block where it
 // sends a change: the output at the block boundary falls towards zero
 // where the held setting does not.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 
 #include "sound.h"
@@ -425,8 +426,8 @@ TEST(Units, ValuesAndTimesTakeUnitsWithOrWithoutASpace)
     const std::string dir = scratchFolder("units");
     writeSound(dir + "/in.wav", interleave({testSignal(3000, 3)}, 48000, floatWav));
     std::vector<std::vector<float>> renders;
-    for (const char* cutoff :
-         {"Cutoff=500", "Cutoff=500Hz", "Cutoff=500 hz", "Cutoff=0.5kHz", "Cutoff= 0.5 kHz"}) {
+    for (const char* cutoff : {"Cutoff=500", "Cutoff=500Hz", "Cutoff=500 hz", "Cutoff=0.5kHz",
+                               "Cutoff= 0.5 kHz", "Cutoff=0.5k", "Cutoff=0.5 K"}) {
         const std::string out = dir + "/" + std::to_string(renders.size()) + ".wav";
         ToolResult r =
             runTool({"--plugin", fx, "--set", cutoff, "--set", "In coeff=0", dir + "/in.wav", out});
@@ -434,12 +435,48 @@ TEST(Units, ValuesAndTimesTakeUnitsWithOrWithoutASpace)
         renders.push_back(readSound(out).samples);
         EXPECT_EQ(renders.back(), renders.front()) << cutoff;
     }
-    ToolResult rate = runTool({"--plugin", fx, "--rate", "44.1 kHz", "--response", dir + "/plot"});
-    ASSERT_EQ(rate.exitCode, 0) << rate.err;
-    EXPECT_NE(rate.out.find("response at 44100 Hz"), std::string::npos) << rate.out;
+    for (const char* hz : {"44.1 kHz", "44.1k"}) {
+        ToolResult rate = runTool({"--plugin", fx, "--rate", hz, "--response", dir + "/plot"});
+        ASSERT_EQ(rate.exitCode, 0) << rate.err;
+        EXPECT_NE(rate.out.find("response at 44100 Hz"), std::string::npos) << rate.out;
+    }
     ToolResult times = runTool({"--plugin", fx, "--automate", "Cutoff=0s:200Hz,20ms:2kHz,0.04 s:8 kHz",
                                 dir + "/in.wav", dir + "/lane.wav"});
     EXPECT_EQ(times.exitCode, 0) << times.err;
+    // After -- a name that starts with a dash is a file.
+    ToolResult dashed = runShell("cd '" + dir + "' && \"$TOOL\" -q --plugin '" + fx +
+                                 "' --set Cutoff=500 --set 'In coeff=0' -- in.wav -dashed.wav");
+    EXPECT_EQ(dashed.exitCode, 0) << dashed.err;
+    EXPECT_EQ(readSound(dir + "/-dashed.wav").samples, renders.front());
+}
+
+// The bit rates lossy output takes depend on the rate (MP3: MPEG-1 from
+// 32 kHz) and the channels (Opus: 6 to 256 kbit/s for each); a bit rate
+// outside them is bad usage.
+TEST(OutputFormats, BitrateLimitsFollowTheRateAndTheChannels)
+{
+    const std::string dir = scratchFolder("bitrate-limits");
+    struct Case {
+        int rate, channels;
+        const char* out;
+        const char* kbps;
+        int exitCode;
+    };
+    for (Case c : {Case{48000, 2, "a.opus", "300", 0}, Case{48000, 2, "b.opus", "512", 0},
+                   Case{48000, 2, "c.opus", "513", 2}, Case{48000, 1, "d.opus", "300", 2},
+                   Case{48000, 1, "e.opus", "256", 0}, Case{32000, 1, "f.mp3", "320", 0},
+                   Case{32000, 1, "g.mp3", "8", 2}, Case{24000, 1, "h.mp3", "8", 0},
+                   Case{24000, 1, "i.mp3", "320", 2}}) {
+        SCOPED_TRACE(std::string(c.out) + " at " + c.kbps + " kbit/s");
+        const std::string in =
+            dir + "/in" + std::to_string(c.rate) + "-" + std::to_string(c.channels) + ".wav";
+        writeSound(
+            in,
+            interleave(std::vector<std::vector<float>>(c.channels, testSignal(2000, 4)), c.rate, floatWav));
+        ToolResult r = runTool({"--plugin", fx, "-q", "--bitrate", c.kbps, in, dir + "/" + c.out});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(std::filesystem::exists(dir + "/" + c.out), c.exitCode == 0);
+    }
 }
 
 }  // namespace

@@ -152,6 +152,57 @@ TEST_P(Presets, SavedPresetIsTheFactorysForTheSameValues)
 INSTANTIATE_TEST_SUITE_P(Editions, Presets, ::testing::ValuesIn(testhost::moduleFiles),
                          [](const auto& info) { return std::string(info.param.edition); });
 
+// A preset file of the other edition, without --plugin: rendered with that
+// edition when it is installed (and said), else refused naming the
+// plug-in it needs; with --plugin naming this edition, refused naming it.
+TEST(Presets, OtherEditionsPresetTakesThatEdition)
+{
+    const testhost::ModuleFile& fx = testhost::fxModule;
+    const testhost::ModuleFile& other = testhost::moduleFiles[1];
+    const std::string home = scratchFolder("other-edition");
+    fs::create_directories(home + "/.vst3");
+    const std::vector<std::string> env = {"HOME=" + home};
+    writeSound(home + "/in.wav", interleave({testSignal(3000, 2)}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    const std::string preset = presetFolder(other) + "/Highpass 1 kHz.vstpreset";
+    const std::string product = fs::path(presetFolder(other)).filename().string();
+    auto install = [&](const testhost::ModuleFile& m) {
+        fs::create_directory_symlink(fs::absolute(m.bundle),
+                                     home + "/.vst3/" + fs::path(m.bundle).filename().string());
+    };
+    const std::vector<std::string> render = {"--preset", preset, home + "/in.wav", home + "/out.wav"};
+
+    install(fx);
+    ToolResult missing = runTool(render, env);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("; it needs " + product + ", and no plug-in " +
+                               fs::path(other.bundle).filename().string() + " in the folders hosts search"),
+              std::string::npos)
+        << missing.err;
+
+    install(other);
+    ToolResult taken = runTool(render, env);
+    ASSERT_EQ(taken.exitCode, 0) << taken.err;
+    EXPECT_NE(
+        taken.err.find("iir1-render: the preset " + preset + " is for " + product + ": rendering with it ("),
+        std::string::npos)
+        << taken.err;
+    EXPECT_NE(taken.out.find("  plug-in: " + product + " by "), std::string::npos) << taken.out;
+    ToolResult bySet =
+        runTool({"--plugin", other.bundle, "--set", "LP coeff=-1", home + "/in.wav", home + "/b.wav"});
+    ASSERT_EQ(bySet.exitCode, 0) << bySet.err;
+    EXPECT_EQ(readSound(home + "/out.wav").samples, readSound(home + "/b.wav").samples);
+
+    std::vector<std::string> named = {"--plugin", fx.bundle};
+    named.insert(named.end(), render.begin(), render.end());
+    ToolResult refused = runTool(named, env);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("is for another plug-in (class id "), std::string::npos) << refused.err;
+    EXPECT_NE(
+        refused.err.find(": give --plugin " + fs::path(other.bundle).stem().string() + " (" + product + ")"),
+        std::string::npos)
+        << refused.err;
+}
+
 struct BadPreset {
     const char* name;
     // Changes the bytes of a good preset (Lowpass 1 kHz of the fx edition).

@@ -212,6 +212,76 @@ TEST(Render, SummaryGivesDurationLevelsAndSpeed)
     EXPECT_EQ(r.err, "");
 }
 
+// The summary says what was applied: the plug-in and its module, each
+// value with its unit and the preset's name, the container, encoding and
+// depth, the peak; --list --preset gives the values without rendering.
+TEST(Render, SummarySaysWhatWasApplied)
+{
+    const std::string dir = scratchFolder("summary-applied");
+    writeSound(dir + "/in.wav", interleave({testSignal(4800, 6)}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    const char* product = published::editionNamed("fx").productName;
+    const std::string preset =
+        std::string(PRESETS_DIR) + "/" + published::vendor + "/" + product + "/Lowpass 1 kHz.vstpreset";
+    ToolResult r = runTool({"--plugin", testhost::fxModule.bundle, "--preset", preset, "--set", "Cutoff=2k",
+                            "-b", "16", dir + "/in.wav", dir + "/out.flac"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const std::string& line :
+         {std::string("  plug-in: ") + product + " by " + published::vendor + ", ",
+          fs::path(testhost::fxModule.path).filename().string() + "\n",
+          std::string(
+              "  settings: Cutoff 2000 Hz, Input coefficient 0, Lowpass coefficient 1 (preset \"Lowpass "
+              "1 kHz\", then --set)\n"),
+          std::string("  FLAC, signed 16-bit PCM, 1 channel, 48000 Hz, 0.100 s\n"),
+          std::string("  output: peak ")})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+
+    ToolResult list = runTool({"--plugin", testhost::fxModule.bundle, "--list", "--preset", preset});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out,
+              "preset \"Lowpass 1 kHz\": Cutoff 1000 Hz, Input coefficient 0, Lowpass coefficient 1\n");
+    EXPECT_EQ(folderEntries(dir), (std::vector<std::string>{"in.wav", "out.flac"}));
+}
+
+// The plug-in limits its prewarping to 0.499 of the rate and keeps the
+// cutoff: the render is the plug-in's, with a warning saying where the
+// corner then is; none where the cutoff is within the limit.
+TEST(Render, CutoffAboveTheLimitIsKeptWithAWarning)
+{
+    const std::string dir = scratchFolder("cutoff-limit");
+    const std::vector<float> signal = testSignal(2000, 7);
+    writeSound(dir + "/in8k.wav", interleave({signal}, 8000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    writeSound(dir + "/in48k.wav", interleave({signal}, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    const std::string fx = testhost::fxModule.bundle;
+    ToolResult r = runTool({"--plugin", fx, "-q", "--lowpass", "20kHz", dir + "/in8k.wav", dir + "/out.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "iir1-render: warning: Cutoff 20000 Hz is above 0.499 of the sample rate (3992 Hz at "
+              "8000 Hz): the plug-in limits its prewarping there, so its filter's corner is at 3998 Hz, "
+              "just below half the sample rate\n");
+    expectSameSamples(readSound(dir + "/out.wav").samples,
+                      testHostRender(testhost::fxModule, 8000, 512, {{0, 20000}, {1, 0}, {2, 1}}, signal));
+    ToolResult lane = runTool(
+        {"--plugin", fx, "-q", "--automate", "Cutoff=0:1k,0.1:5k", dir + "/in8k.wav", dir + "/lane.wav"});
+    EXPECT_NE(lane.err.find("warning: Cutoff 5000 Hz is above 0.499 of the sample rate"), std::string::npos)
+        << lane.err;
+    ToolResult within =
+        runTool({"--plugin", fx, "-q", "--set", "Cutoff=20k", dir + "/in48k.wav", dir + "/b.wav"});
+    EXPECT_EQ(within.exitCode, 0);
+    EXPECT_EQ(within.err, "");
+}
+
+// An empty input renders to an empty output; the summary does not claim a speed.
+TEST(Render, EmptyInputSaysNoAudio)
+{
+    const std::string dir = scratchFolder("empty");
+    writeSound(dir + "/in.wav", interleave({std::vector<float>()}, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ToolResult r = runTool({"--plugin", testhost::fxModule.bundle, dir + "/in.wav", dir + "/out.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(" (no audio)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("real time"), std::string::npos) << r.out;
+    EXPECT_EQ(readSound(dir + "/out.wav").frames(), 0);
+}
+
 TEST(Render, SilenceShowsMinusInfinity)
 {
     const std::string dir = scratchFolder("silence");

@@ -297,4 +297,71 @@ TEST(Conventions, PipesGiveTheFileRender)
         << aiff.err;
 }
 
+// A path that names a pipe (bash's <(cat in.flac), a FIFO) reads as
+// standard input does, FLAC included, which libsndfile cannot read as it
+// comes.
+TEST(Conventions, PathNamingAPipeReadsAsStandardInput)
+{
+    const std::string dir = scratchFolder("fifo-input");
+    const std::string args = " --plugin '" + fx + "' -q --lowpass 2k ";
+    for (const char* name : {"in.flac", "in.wav", "in.aiff"}) {
+        SCOPED_TRACE(name);
+        const std::string in = dir + "/" + name, fifo = dir + "/fifo";
+        writeSound(in,
+                   interleave({testSignal(5000, 3), testSignal(5000, 4)}, 44100,
+                              (std::string(name) == "in.flac"      ? SF_FORMAT_FLAC
+                                   : std::string(name) == "in.wav" ? SF_FORMAT_WAV
+                                                                   : SF_FORMAT_AIFF) |
+                                  SF_FORMAT_PCM_16));
+        ASSERT_EQ(runShell("\"$TOOL\"" + args + "'" + in + "' '" + dir + "/file.au'").exitCode, 0);
+        fs::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        // Bounded, so that a tool that waits on the pipe fails the test.
+        ToolResult piped =
+            runShell("cat '" + in + "' > '" + fifo + "' & cat=$!; timeout 60 \"$TOOL\"" + args + "'" + fifo +
+                     "' '" + dir + "/piped.au'; status=$?; kill $cat 2>/dev/null; exit $status");
+        ASSERT_EQ(piped.exitCode, 0) << piped.err;
+        EXPECT_EQ(piped.err, "");
+        EXPECT_EQ(readSound(dir + "/piped.au").samples, readSound(dir + "/file.au").samples);
+    }
+}
+
+// Raw (headerless) PCM is read with its rate, channels, encoding and depth
+// given by the --in-* options: the render of the same samples with a
+// header. .aifc is AIFF's other extension.
+TEST(Reading, RawInputWithItsLayoutGivenAndAifc)
+{
+    const std::string dir = scratchFolder("raw-input");
+    const Sound wav =
+        interleave({testSignal(3000, 5), testSignal(3000, 6)}, 22050, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    writeSound(dir + "/in.wav", wav);
+    Sound raw = wav;
+    raw.format = SF_FORMAT_RAW | SF_FORMAT_PCM_24;
+    writeSound(dir + "/in.raw", raw);
+    const std::vector<std::string> common = {"--plugin", fx, "-q", "--highpass", "300"};
+    std::vector<std::string> header = common, headerless = common;
+    header.insert(header.end(), {dir + "/in.wav", dir + "/a.wav"});
+    headerless.insert(headerless.end(),
+                      {"--in-rate", "22.05k", "--in-channels", "2", "--in-bits", "24", "--in-encoding",
+                       "signed", dir + "/in.raw", dir + "/b.wav"});
+    ASSERT_EQ(runTool(header).exitCode, 0);
+    ToolResult r = runTool(headerless);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Sound a = readSound(dir + "/a.wav"), b = readSound(dir + "/b.wav");
+    EXPECT_EQ(b.rate, 22050);
+    EXPECT_EQ(b.channels, 2);
+    EXPECT_EQ(b.format, a.format);
+    EXPECT_EQ(b.samples, a.samples);
+
+    ToolResult noRate = runTool({"--plugin", fx, "--in-channels", "2", dir + "/in.raw", dir + "/c.wav"});
+    EXPECT_EQ(noRate.exitCode, 2);
+    EXPECT_NE(noRate.err.find("--in-rate is needed"), std::string::npos) << noRate.err;
+
+    ToolResult aifc = runTool({"--plugin", fx, "-q", dir + "/in.wav", dir + "/out.aifc"});
+    ASSERT_EQ(aifc.exitCode, 0) << aifc.err;
+    EXPECT_EQ(readSound(dir + "/out.aifc").format & SF_FORMAT_TYPEMASK, SF_FORMAT_AIFF);
+    ToolResult fromAifc = runTool({"--plugin", fx, "-q", dir + "/out.aifc", dir + "/d.wav"});
+    EXPECT_EQ(fromAifc.exitCode, 0) << fromAifc.err;
+}
+
 }  // namespace

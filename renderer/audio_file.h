@@ -45,14 +45,24 @@ struct SoundFile {
 // null with the reason in *error.
 std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error);
 // Opens path (which may exist) for writing in the format, rate and channel
-// count of info, through a temporary file beside it (beside the file a
-// symbolic link points to) that takes its place when closed; "-" writes
-// standard output (WAV with its lengths at their largest).
+// count of info, as OutputFile writes it: through a temporary file beside
+// it (beside the file a symbolic link points to) that takes its place
+// when closed, or as a stream for "-" (standard output), a device, FIFO,
+// socket or descriptor. info.frames: the frames that will be written,
+// negative when not known; a WAV stream gives them in its header (else
+// its lengths are at their largest).
 std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO& info, std::string* error);
 
 // Whether the header gives the length: not for a pipe libsndfile cannot
-// tell the length of, nor for a WAV stream's data length of 0xFFFFFFFF.
+// tell the length of, nor for a WAV whose data length is a mark for a
+// stream of unknown length (isUnknownLengthMark).
 bool lengthPromised(const SoundFile& file);
+// Whether a WAV data length is a writer's mark for "until the end of the
+// stream": 0xFFFFFFFF, or sox's 0x7FFFF000 rounded down to whole frames.
+bool isUnknownLengthMark(long long dataBytes, int frameBytes);
+// Whether the frames read will be info.frames, to be given in the
+// header of an output written as a stream.
+bool framesKnownBeforehand(const SoundFile& file);
 
 // The frames a file's header promised, when libsndfile found the file
 // shorter and read only what is there; otherwise info.frames.

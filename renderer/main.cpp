@@ -158,7 +158,7 @@ int renderFiles(const Effect& effect, const Options& options, const Controls& co
         if (!renderFile(effect, setup, in, out, &report, &error))
             return fail(error);
         if (!options.quiet)
-            printSummary(out == "-" ? stderr : stdout, in == "-" ? "standard input" : in,
+            printSummary(isStandardOutput(out) ? stderr : stdout, in == "-" ? "standard input" : in,
                          out == "-" ? "standard output" : out, report);
         rate = report.sampleRate;
     }

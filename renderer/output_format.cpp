@@ -5,6 +5,8 @@
 // container, the rates MP3 and Opus take, and when WAV is extensible.
 #include "output_format.h"
 
+#include "output_file.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -345,11 +347,12 @@ int chooseEncoding(const OutputRequest& r, int major, int inputFormat, int chann
     return 0;
 }
 
-std::string cannotStream(int major, int codec)
+std::string cannotStream(const std::string& path, int major, int codec)
 {
-    return containerName(major, codec) +
-        " cannot be written to standard output, which may be a pipe (its header is written last); "
-        "name one that can with --format wav, au, flac, mp3, opus, ogg or raw";
+    return containerName(major, codec) + " cannot be written to " +
+        (path == "-" ? std::string("standard output, which may be a pipe")
+                     : path + ", which is written as a stream (a device, FIFO, socket or descriptor)") +
+        " (its header is written last); name one that can with --format wav, au, flac, mp3, opus, ogg or raw";
 }
 
 }  // namespace
@@ -364,8 +367,8 @@ bool checkOutputRequest(const OutputRequest& r, std::string* error)
         return false;
     if (!named)
         return true;  // IN's container, checked when IN is open
-    if (r.path == "-" && !streams(c.major)) {
-        *error = cannotStream(c.major, c.codec);
+    if (isStreamOutput(r.path) && !streams(c.major)) {
+        *error = cannotStream(r.path, c.major, c.codec);
         return false;
     }
     if (c.codec == SF_FORMAT_MPEG_LAYER_III && r.bitrate > 0 && (r.bitrate < 8 || r.bitrate > 320)) {
@@ -388,8 +391,8 @@ bool outputFormat(const OutputRequest& r, int inputFormat, int channels, int rat
             return false;
         c = {"", inMajor, isLossy(inCodec) ? inCodec : 0};
     }
-    if (r.path == "-" && !streams(c.major)) {
-        *error = cannotStream(c.major, c.codec);
+    if (isStreamOutput(r.path) && !streams(c.major)) {
+        *error = cannotStream(r.path, c.major, c.codec);
         return false;
     }
     if (!checkCodecOptions(r, c, error) || !checkLossyLimits(r, c.codec, channels, rate, error))

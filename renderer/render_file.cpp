@@ -112,6 +112,7 @@ bool openRender(const Effect& effect, const RenderSetup& setup, const std::strin
     r->rack = ChannelRack::create(effect, info.channels, info.samplerate, setup.block, setup.controls, error);
     if (!r->rack)
         return false;
+    outInfo.frames = framesKnownBeforehand(*r->source) ? info.frames : -1;
     r->sink = openForWriting(out, outInfo, error);
     if (!r->sink ||
         (request.bitrate > 0 &&

@@ -187,7 +187,28 @@ bool SoundFile::close(std::string* error)
             return false;
         }
     }
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64 && !output.tempPath().empty()) {
+        // libsndfile wrote plain WAV (in the extensible form) where it fitted.
+        char magic[4] = {};
+        FILE* written = std::fopen(output.tempPath().c_str(), "rb");
+        if (written && std::fread(magic, 1, 4, written) == 4 && std::memcmp(magic, "RIFF", 4) == 0)
+            format = SF_FORMAT_WAVEX | (format & SF_FORMAT_SUBMASK);
+        if (written)
+            std::fclose(written);
+    }
     return output.commit(error);
+}
+
+bool SoundFile::roomFor(long long frames, std::string* error)
+{
+    framesWritten += frames;
+    const long long bytes = framesWritten * frameBytes(format, info.channels);
+    if (!dataLimit || bytes <= dataLimit)
+        return true;
+    *error = describeFormat(format) + " holds at most 4 GiB of samples: stopped at " +
+        std::to_string(framesWritten - frames) + " frames, and " + path +
+        " is left as it was (write WAV, W64, CAF or FLAC for more)";
+    return false;
 }
 
 std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error)
@@ -243,20 +264,26 @@ std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* 
     return f;
 }
 
-std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO& info, std::string* error)
+std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO& info, std::string* error,
+                                          bool framesExact)
 {
     auto f = std::make_unique<SoundFile>();
     f->path = isStandardStream(path) ? "standard output" : path;
     f->info = info;
     f->info.frames = 0;
+    if (!isStreamOutput(path) && !fitToLength(&f->info.format, info.channels, info.frames, error))
+        return nullptr;
+    f->format = f->info.format;
     if (!f->output.create(isStandardStream(path) ? "/dev/stdout" : path, error, true))
         return nullptr;
     const bool toStream = f->output.kind() == OutputKind::Stream;
-    if (ownWavHeader(info.format, toStream)) {
+    if (!toStream)
+        f->dataLimit = containerDataLimit(f->format & SF_FORMAT_TYPEMASK);
+    if (ownWavHeader(f->format, toStream)) {
         f->stream = toStream;
         f->fd = toStream ? f->output.streamFd()
                          : open(f->output.tempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (f->fd < 0 || !openOwnWav(f.get(), info, toStream ? info.frames : -1, error)) {
+        if (f->fd < 0 || !openOwnWav(f.get(), info, toStream && framesExact ? info.frames : -1, error)) {
             if (f->fd < 0)
                 *error = "cannot write " + f->path + ": " + std::strerror(errno);
             return nullptr;
@@ -268,10 +295,14 @@ std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO
     }
     if (!f->file) {
         *error =
-            "cannot write " + f->path + " as " + describeFormat(info.format) + ": " + sf_strerror(nullptr);
+            "cannot write " + f->path + " as " + describeFormat(f->format) + ": " + sf_strerror(nullptr);
         return nullptr;
     }
     sf_command(f->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // Of a length not known, libsndfile writes plain WAV if it fits; one
+    // known to be past 4 GiB is RF64 from its first header on.
+    if ((f->format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64 && info.frames < 0)
+        sf_command(f->file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     return f;
 }
 

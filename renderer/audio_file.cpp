@@ -294,8 +294,7 @@ std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO
         f->file = sf_open(f->output.tempPath().c_str(), SFM_WRITE, &f->info);
     }
     if (!f->file) {
-        *error =
-            "cannot write " + f->path + " as " + describeFormat(f->format) + ": " + sf_strerror(nullptr);
+        *error = "cannot write " + f->path + " as " + describeFormat(f->format) + ": " + sf_strerror(nullptr);
         return nullptr;
     }
     sf_command(f->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);

@@ -37,6 +37,18 @@ int sampleBytes(int format)
     }
 }
 
+bool isLossyFormat(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_VORBIS:
+    case SF_FORMAT_OPUS:
+    case SF_FORMAT_MPEG_LAYER_I:
+    case SF_FORMAT_MPEG_LAYER_II:
+    case SF_FORMAT_MPEG_LAYER_III: return true;
+    default: return false;
+    }
+}
+
 // libsndfile's virtual I/O over a file read whole into memory.
 sf_count_t memoryLength(void* user) { return (sf_count_t)((SoundFile*)user)->memory.size(); }
 sf_count_t memorySeek(sf_count_t offset, int whence, void* user)
@@ -88,11 +100,12 @@ sf_count_t bodyWrite(const void* data, sf_count_t count, void* user)
 }
 sf_count_t bodyTell(void* user) { return (sf_count_t)((SoundFile*)user)->bodyBytes; }
 
-// Writes the header on f->fd and opens libsndfile on the samples after it.
-bool openOwnWav(SoundFile* f, const SF_INFO& info, std::string* error)
+// Writes the header on f->fd (with the lengths of frames, if not
+// negative and they fit) and opens libsndfile on the samples after it.
+bool openOwnWav(SoundFile* f, const SF_INFO& info, long long frames, std::string* error)
 {
     f->ownHeader = true;
-    f->header = wavHeader(info.format, info.channels, info.samplerate);
+    f->header = wavHeader(info.format, info.channels, info.samplerate, frames);
     const std::string& h = f->header.bytes;
     if (write(f->fd, h.data(), h.size()) != (ssize_t)h.size()) {
         *error = "cannot write " + f->path + ": " + std::strerror(errno);
@@ -176,6 +189,13 @@ bool SoundFile::close(std::string* error)
         *error = "cannot finish " + path + ": " + sf_error_number(err != SF_ERR_NO_ERROR ? err : closed);
         return false;
     }
+    if (ownHeader && stream && !finishWavStream(fd, header, bodyBytes)) {
+        *error = "cannot finish " + path + ": " +
+            (errno == EPROTO ? "wrote " + std::to_string(bodyBytes / header.frameBytes) + " of the " +
+                     std::to_string(header.frames) + " frames its header gives"
+                             : std::string(std::strerror(errno)));
+        return false;
+    }
     if (ownHeader && !stream) {
         const bool finished =
             finishWavHeader(fd, header, bodyBytes, header.frameBytes ? bodyBytes / header.frameBytes : 0);
@@ -187,7 +207,28 @@ bool SoundFile::close(std::string* error)
             return false;
         }
     }
-    return output.tempPath().empty() || output.commit(error);
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64 && !output.tempPath().empty()) {
+        // libsndfile wrote plain WAV (in the extensible form) where it fitted.
+        char magic[4] = {};
+        FILE* written = std::fopen(output.tempPath().c_str(), "rb");
+        if (written && std::fread(magic, 1, 4, written) == 4 && std::memcmp(magic, "RIFF", 4) == 0)
+            format = SF_FORMAT_WAVEX | (format & SF_FORMAT_SUBMASK);
+        if (written)
+            std::fclose(written);
+    }
+    return output.commit(error);
+}
+
+bool SoundFile::roomFor(long long frames, std::string* error)
+{
+    framesWritten += frames;
+    const long long bytes = framesWritten * frameBytes(format, info.channels);
+    if (!dataLimit || bytes <= dataLimit)
+        return true;
+    *error = describeFormat(format) + " holds at most 4 GiB of samples: stopped at " +
+        std::to_string(framesWritten - frames) + " frames, and " + path +
+        " is left as it was (write WAV, W64, CAF or FLAC for more)";
+    return false;
 }
 
 std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error, const SF_INFO* raw)
@@ -241,46 +282,76 @@ std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* 
     return f;
 }
 
-std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO& info, std::string* error)
+std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO& info, std::string* error,
+                                          bool framesExact)
 {
     auto f = std::make_unique<SoundFile>();
-    f->path = path;
+    f->path = isStandardStream(path) ? "standard output" : path;
     f->info = info;
     f->info.frames = 0;
-    const bool toStream = isStandardStream(path);
-    if (toStream)
-        f->path = "standard output";
-    else if (!f->output.create(path, error))
+    if (!isStreamOutput(path) && !fitToLength(&f->info.format, info.channels, info.frames, error))
         return nullptr;
-    if (ownWavHeader(info.format, toStream)) {
+    f->format = f->info.format;
+    if (!f->output.create(isStandardStream(path) ? "/dev/stdout" : path, error, true))
+        return nullptr;
+    const bool toStream = f->output.kind() == OutputKind::Stream;
+    if (!toStream)
+        f->dataLimit = containerDataLimit(f->format & SF_FORMAT_TYPEMASK);
+    if (ownWavHeader(f->format, toStream)) {
         f->stream = toStream;
-        f->fd = toStream ? STDOUT_FILENO : open(f->output.tempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (f->fd < 0 || !openOwnWav(f.get(), info, error)) {
+        f->fd = toStream ? f->output.streamFd()
+                         : open(f->output.tempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (f->fd < 0 || !openOwnWav(f.get(), info, toStream && framesExact ? info.frames : -1, error)) {
             if (f->fd < 0)
                 *error = "cannot write " + f->path + ": " + std::strerror(errno);
             return nullptr;
         }
     } else if (toStream) {
-        f->file = sf_open_fd(STDOUT_FILENO, SFM_WRITE, &f->info, SF_FALSE);
+        f->file = sf_open_fd(f->output.streamFd(), SFM_WRITE, &f->info, SF_FALSE);
     } else {
         f->file = sf_open(f->output.tempPath().c_str(), SFM_WRITE, &f->info);
     }
     if (!f->file) {
-        *error =
-            "cannot write " + f->path + " as " + describeFormat(info.format) + ": " + sf_strerror(nullptr);
+        *error = "cannot write " + f->path + " as " + describeFormat(f->format) + ": " + sf_strerror(nullptr);
         return nullptr;
     }
     sf_command(f->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // Of a length not known, libsndfile writes plain WAV if it fits; one
+    // known to be past 4 GiB is RF64 from its first header on.
+    if ((f->format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64 && info.frames < 0)
+        sf_command(f->file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
     return f;
+}
+
+bool isUnknownLengthMark(long long dataBytes, int frameBytes)
+{
+    // 0xFFFFFFFF: ffmpeg and this tool; sox: the most whole frames in
+    // 0x7FFFF000 bytes (0x7FFFEFFF for 24-bit mono).
+    return dataBytes == 0xFFFFFFFFLL ||
+        (frameBytes > 0 && dataBytes == 0x7FFFF000LL / frameBytes * frameBytes);
 }
 
 bool lengthPromised(const SoundFile& file)
 {
     if (file.info.frames <= 0 || file.info.frames == SF_COUNT_MAX)
         return false;
+    const int major = file.info.format & SF_FORMAT_TYPEMASK;
+    if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX)
+        return true;
     std::vector<char> log(16384);
     sf_command(file.file, SFC_GET_LOG_INFO, log.data(), (int)log.size());
-    return std::string(log.data()).find("data : 4294967295") == std::string::npos;
+    const std::string text(log.data());
+    const size_t at = text.find("\ndata : ");
+    long long dataBytes = -1;
+    return at == std::string::npos || std::sscanf(text.c_str() + at + 8, "%lld", &dataBytes) != 1 ||
+        !isUnknownLengthMark(dataBytes, sampleBytes(file.info.format) * file.info.channels);
+}
+
+bool framesKnownBeforehand(const SoundFile& file)
+{
+    // A lossy decoder's count can differ from what it decodes by a few
+    // frames; a header given beforehand must not.
+    return lengthPromised(file) && !isLossyFormat(file.info.format);
 }
 
 long long declaredFrames(const SoundFile& file)

@@ -39,6 +39,14 @@ struct SoundFile {
     bool stream = false;  // standard output: the lengths stay at their largest
     WavHeader header;
     long long bodyBytes = 0;
+    // What is written: the format asked for, or RF64 for a WAV past 4 GiB
+    // (after close: the plain WAV libsndfile wrote instead, if it fitted).
+    int format = 0;
+    long long dataLimit = 0;  // bytes the container holds; 0: no limit
+    long long framesWritten = 0;
+    // Counts frames about to be written: false with the reason once they
+    // pass what the container holds (the file is then not kept).
+    bool roomFor(long long frames, std::string* error);
 };
 
 // Opens an existing audio file, or standard input for "-", for reading;
@@ -47,14 +55,27 @@ struct SoundFile {
 std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* error,
                                           const SF_INFO* raw = nullptr);
 // Opens path (which may exist) for writing in the format, rate and channel
-// count of info, through a temporary file beside it (beside the file a
-// symbolic link points to) that takes its place when closed; "-" writes
-// standard output (WAV with its lengths at their largest).
-std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO& info, std::string* error);
+// count of info, as OutputFile writes it: through a temporary file beside
+// it (beside the file a symbolic link points to) that takes its place
+// when closed, or as a stream for "-" (standard output), a device, FIFO,
+// socket or descriptor. info.frames: the frames that will be written,
+// negative when not known; a WAV stream gives them in its header where
+// framesExact (a lossy decoder's count is near, not exact) (else
+// its lengths are at their largest); a file follows the size rule
+// (fitToLength: RF64, or refused before anything is written).
+std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO& info, std::string* error,
+                                          bool framesExact = true);
 
 // Whether the header gives the length: not for a pipe libsndfile cannot
-// tell the length of, nor for a WAV stream's data length of 0xFFFFFFFF.
+// tell the length of, nor for a WAV whose data length is a mark for a
+// stream of unknown length (isUnknownLengthMark).
 bool lengthPromised(const SoundFile& file);
+// Whether a WAV data length is a writer's mark for "until the end of the
+// stream": 0xFFFFFFFF, or sox's 0x7FFFF000 rounded down to whole frames.
+bool isUnknownLengthMark(long long dataBytes, int frameBytes);
+// Whether the frames read will be info.frames, to be given in the
+// header of an output written as a stream.
+bool framesKnownBeforehand(const SoundFile& file);
 
 // The frames a file's header promised, when libsndfile found the file
 // shorter and read only what is there; otherwise info.frames.

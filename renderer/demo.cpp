@@ -64,6 +64,7 @@ bool writeWav(const std::string& path, std::vector<float>& samples, double rate,
     info.samplerate = (int)rate;
     info.channels = 1;
     info.format = wavFormat;
+    info.frames = (sf_count_t)samples.size();
     std::unique_ptr<SoundFile> sink = openForWriting(path, info, error);
     if (!sink)
         return false;

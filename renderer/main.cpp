@@ -255,7 +255,7 @@ int renderFiles(const Effect& effect, const Options& options, const Controls& co
             return report.badUsage ? fail(error + " (try 'iir1-render --help')", badUsage) : fail(error);
         warnCutoffLimit(effect, controls, report.sampleRate);
         if (!options.quiet)
-            printSummary(out == "-" ? stderr : stdout, in == "-" ? "standard input" : in,
+            printSummary(isStandardOutput(out) ? stderr : stdout, in == "-" ? "standard input" : in,
                          out == "-" ? "standard output" : out, report,
                          appliedText(effect, options, controls));
         rate = report.sampleRate;

@@ -5,6 +5,8 @@
 // container, the rates MP3 and Opus take, and when WAV is extensible.
 #include "output_format.h"
 
+#include "output_file.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -97,6 +99,8 @@ std::string containerName(int major, int codec)
         return codec == SF_FORMAT_MPEG_LAYER_III ? "MP3 (MPEG Layer III)" : "MPEG audio";
     if (major == SF_FORMAT_FLAC)
         return "FLAC";
+    if (major == SF_FORMAT_RF64)
+        return "RF64 (WAV past 4 GiB)";
     return sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 && info.name
         ? info.name
         : "format " + std::to_string(major);
@@ -349,11 +353,12 @@ int chooseEncoding(const OutputRequest& r, int major, int inputFormat, int chann
     return 0;
 }
 
-std::string cannotStream(int major, int codec)
+std::string cannotStream(const std::string& path, int major, int codec)
 {
-    return containerName(major, codec) +
-        " cannot be written to standard output, which may be a pipe (its header is written last); "
-        "name one that can with --format wav, au, flac, mp3, opus, ogg or raw";
+    return containerName(major, codec) + " cannot be written to " +
+        (path == "-" ? std::string("standard output, which may be a pipe")
+                     : path + ", which is written as a stream (a device, FIFO, socket or descriptor)") +
+        " (its header is written last); name one that can with --format wav, au, flac, mp3, opus, ogg or raw";
 }
 
 }  // namespace
@@ -368,8 +373,8 @@ bool checkOutputRequest(const OutputRequest& r, std::string* error)
         return false;
     if (!named)
         return true;  // IN's container, checked when IN is open
-    if (r.path == "-" && !streams(c.major)) {
-        *error = cannotStream(c.major, c.codec);
+    if (isStreamOutput(r.path) && !streams(c.major)) {
+        *error = cannotStream(r.path, c.major, c.codec);
         return false;
     }
     if (c.codec == SF_FORMAT_MPEG_LAYER_III && r.bitrate > 0 && (r.bitrate < 8 || r.bitrate > 320)) {
@@ -393,8 +398,8 @@ bool outputFormat(const OutputRequest& r, int inputFormat, int channels, int rat
             return false;
         c = {"", inMajor, isLossy(inCodec) ? inCodec : 0};
     }
-    if (r.path == "-" && !streams(c.major)) {
-        *error = cannotStream(c.major, c.codec);
+    if (isStreamOutput(r.path) && !streams(c.major)) {
+        *error = cannotStream(r.path, c.major, c.codec);
         return false;
     }
     if (!checkCodecOptions(r, c, error))
@@ -435,6 +440,56 @@ bool rawInputFormat(const std::string& encoding, int bits, int* format, std::str
     }
     *format = SF_FORMAT_RAW | requestedEncoding(r, SF_FORMAT_RAW, r.bits);
     return true;
+}
+
+long long containerDataLimit(int major)
+{
+    switch (major) {
+    case SF_FORMAT_RAW:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_CAF:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_FLAC:
+    case SF_FORMAT_OGG:
+    case SF_FORMAT_MPEG: return 0;
+    default: return 0xFFFFFFFFLL - 65536;
+    }
+}
+
+int frameBytes(int format, int channels)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW: return channels;
+    case SF_FORMAT_PCM_16: return 2 * channels;
+    case SF_FORMAT_PCM_24: return 3 * channels;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4 * channels;
+    case SF_FORMAT_DOUBLE: return 8 * channels;
+    default: return 0;
+    }
+}
+
+bool fitToLength(int* format, int channels, long long frames, std::string* error)
+{
+    const int major = *format & SF_FORMAT_TYPEMASK, codec = *format & SF_FORMAT_SUBMASK;
+    const long long limit = containerDataLimit(major), bytes = frameBytes(*format, channels);
+    if (!limit || (frames >= 0 && (!bytes || frames * bytes <= limit)))
+        return true;
+    const bool wav = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX;
+    if (wav && holds(SF_FORMAT_RF64, codec, channels, 48000)) {
+        *format = SF_FORMAT_RF64 | codec;
+        return true;
+    }
+    if (frames < 0)
+        return true;  // stopped at the limit while writing
+    char size[32];
+    std::snprintf(size, sizeof size, "%.2f GB", frames * (double)bytes / 1e9);
+    *error = describeFormat(*format) + " holds at most 4 GiB of samples, and this output's are " + size +
+        ": write WAV (RF64), W64, CAF or FLAC, or fewer bits (-b)";
+    return false;
 }
 
 bool setBitrate(SNDFILE* file, int format, int channels, int rate, double kbps, std::string* error)

@@ -116,7 +116,10 @@ bool openRender(const Effect& effect, const RenderSetup& setup, const std::strin
     r->rack = ChannelRack::create(effect, info.channels, info.samplerate, setup.block, setup.controls, error);
     if (!r->rack)
         return false;
-    r->sink = openForWriting(out, outInfo, error);
+    outInfo.frames = lengthPromised(*r->source) ? info.frames : -1;
+    r->sink = openForWriting(out, outInfo, error, framesKnownBeforehand(*r->source));
+    if (r->sink)
+        outInfo.format = r->sink->format;  // RF64 for a WAV past 4 GiB
     if (!r->sink ||
         (request.bitrate > 0 &&
          !setBitrate(r->sink->file, outInfo.format, info.channels, info.samplerate, request.bitrate, error)))
@@ -165,6 +168,8 @@ bool streamBlocks(const RenderSetup& setup, Render& r, RenderReport* report, std
         if (!r.rack->process(buffer.data(), (int)got, error))
             return false;
         sf_count_t written;
+        if (!r.sink->roomFor(got, error))
+            return false;
         if (bits) {
             report->clipped += quantizer.quantize(buffer.data(), integers.data(), samples);
             written = sf_writef_int(r.sink->file, integers.data(), got);
@@ -215,6 +220,8 @@ bool renderFile(const Effect& effect, const RenderSetup& setup, const std::strin
     if (!openRender(effect, setup, in, out, &r, report, error) || !streamBlocks(setup, r, report, error) ||
         !checkInputEnd(*r.source, *report, error) || !r.sink->close(error))
         return false;
+    if (r.sink->format != r.outFormat)
+        report->format = describeFormat(r.sink->format);  // RF64 or the plain WAV it fell back to
     if (report->clipped)
         warn(std::to_string(report->clipped) + " output samples beyond full scale were clipped");
     report->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

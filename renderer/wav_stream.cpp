@@ -19,6 +19,13 @@ void put(std::string* s, uint32_t v, int bytes)
         s->push_back((char)((v >> (8 * i)) & 0xFF));
 }
 
+std::string le32(uint32_t v)
+{
+    std::string s;
+    put(&s, v, 4);
+    return s;
+}
+
 int bytesPerSample(int codec)
 {
     switch (codec) {
@@ -57,7 +64,7 @@ uint32_t channelMask(int channels)
 
 }  // namespace
 
-WavHeader wavHeader(int format, int channels, int rate)
+WavHeader wavHeader(int format, int channels, int rate, long long frames)
 {
     const int codec = format & SF_FORMAT_SUBMASK;
     const bool extensible = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX;
@@ -93,6 +100,14 @@ WavHeader wavHeader(int format, int channels, int rate)
     }
     h += "data";
     put(&h, 0xFFFFFFFFu, 4);
+    const long long data = frames * align, riff = (long long)h.size() - 8 + data + (data & 1);
+    if (frames >= 0 && riff <= 0xFFFFFFFFLL) {
+        header.frames = frames;
+        h.replace(4, 4, le32((uint32_t)riff));
+        h.replace(h.size() - 4, 4, le32((uint32_t)data));
+        if (header.factOffset)
+            h.replace(header.factOffset, 4, le32((uint32_t)frames));
+    }
     return header;
 }
 
@@ -130,6 +145,17 @@ bool finishWavHeader(int fd, const WavHeader& header, long long dataBytes, long 
         return false;
     return at((uint32_t)riff, 4) && at((uint32_t)dataBytes, header.bytes.size() - 4) &&
         (!header.factOffset || at((uint32_t)frames, header.factOffset));
+}
+
+bool finishWavStream(int fd, const WavHeader& header, long long dataBytes)
+{
+    if (header.frames < 0)
+        return true;
+    if (dataBytes != header.frames * header.frameBytes) {
+        errno = EPROTO;
+        return false;
+    }
+    return !(dataBytes & 1) || write(fd, "", 1) == 1;
 }
 
 }  // namespace renderer

@@ -380,43 +380,108 @@ TEST(OutputFormats, BitrateIsWhatFfprobeMeasures)
     }
 }
 
-// WAV to a pipe: lengths at their largest, the samples those of a file
-// render; read back from the pipe without a warning that it is short.
+uint32_t le32At(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; i--)
+        v = v << 8 | (unsigned char)bytes.at(at + i);
+    return v;
+}
+
+// WAV to a pipe: the true lengths when the input's length is known before
+// writing (a file), at their largest when not (a pipe); the samples those
+// of a file render. Read back from a pipe, by sox, ffmpeg and the tool
+// itself: the frames that were written, and no warning where the length
+// was known (of a stream of unknown length sox says "Premature EOF" and
+// ffmpeg that it ignores the largest size, whatever the mark).
 TEST(OutputFormats, WavToStandardOutput)
 {
     const std::string dir = scratchFolder("wav-pipe");
     struct Case {
         const char* name;
-        int format, channels;
+        int format, channels, frameBytes;
         const char* codec;
     };
-    for (Case c : {Case{"pcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, "pcm_s16le"},
-                   Case{"float", floatWav, 1, "pcm_f32le"},
-                   Case{"pcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 3, "pcm_s24le"}}) {
-        SCOPED_TRACE(c.name);
+    // 24-bit mono: an odd data length, which a pad byte ends.
+    for (Case c : {Case{"pcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 4, "pcm_s16le"},
+                   Case{"float", floatWav, 1, 4, "pcm_f32le"},
+                   Case{"pcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 3, 9, "pcm_s24le"},
+                   Case{"pcm24mono", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, 3, "pcm_s24le"}}) {
         std::vector<std::vector<float>> channels(c.channels, testSignal(5001, 7));
         writeSound(dir + "/in.wav", interleave(channels, 44100, c.format));
         const std::string args = " --plugin '" + fx + "' --set 'In coeff=0.5' ";
         ASSERT_EQ(runShell("\"$TOOL\" -q" + args + "'" + dir + "/in.wav' '" + dir + "/file.wav'").exitCode,
                   0);
-        ToolResult piped =
-            runShell("( \"$TOOL\"" + args + "'" + dir +
-                     "/in.wav' - --format wav; echo \"status $?\" >&2 ) | cat > '" + dir + "/piped.wav'");
-        ASSERT_NE(piped.err.find("status 0\n"), std::string::npos) << piped.err;
-        const std::string bytes = readText(dir + "/piped.wav");
-        ASSERT_GT(bytes.size(), 44u);
-        EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\xFF')) << "RIFF length at its largest";
-        EXPECT_EQ(bytes.substr(bytes.find("data") + 4, 4), std::string(4, '\xFF')) << "data length";
-        EXPECT_EQ(readSound(dir + "/piped.wav").samples, readSound(dir + "/file.wav").samples);
-        if (have("ffprobe")) {
-            EXPECT_EQ(probe(dir + "/piped.wav"),
-                      std::string(c.codec) + ",44100," + std::to_string(c.channels));
+        // The input as a stream of unknown length: its lengths at their largest.
+        std::string stream = readText(dir + "/in.wav");
+        stream.replace(4, 4, std::string(4, '\xFF'));
+        stream.replace(stream.find("data") + 4, 4, std::string(4, '\xFF'));
+        writeText(dir + "/stream.wav", stream);
+        for (bool lengthKnown : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (lengthKnown ? ", length known" : ", from a pipe"));
+            ToolResult piped =
+                runShell("( cat '" + dir + "/stream.wav' | \"$TOOL\"" + args +
+                         (lengthKnown ? "'" + dir + "/in.wav'" : "-") +
+                         " - --format wav; echo \"status $?\" >&2 ) | cat > '" + dir + "/piped.wav'");
+            ASSERT_NE(piped.err.find("status 0\n"), std::string::npos) << piped.err;
+            const std::string bytes = readText(dir + "/piped.wav");
+            ASSERT_GT(bytes.size(), 44u);
+            const size_t data = bytes.find("data") + 4;
+            const uint32_t dataBytes = 5001u * c.frameBytes;
+            EXPECT_EQ(le32At(bytes, 4), lengthKnown ? (uint32_t)bytes.size() - 8 : 0xFFFFFFFFu);
+            EXPECT_EQ(le32At(bytes, data), lengthKnown ? dataBytes : 0xFFFFFFFFu);
+            EXPECT_EQ(bytes.size(), data + 4 + dataBytes + (lengthKnown ? dataBytes & 1 : 0));
+            EXPECT_EQ(readSound(dir + "/piped.wav").samples, readSound(dir + "/file.wav").samples);
+            const std::string fromPipe = "cat '" + dir + "/piped.wav' | ";
+            if (have("ffprobe")) {
+                EXPECT_EQ(probe(dir + "/piped.wav"),
+                          std::string(c.codec) + ",44100," + std::to_string(c.channels));
+                // ffmpeg says which layout it guesses for 3 channels: warnings from 2 down.
+                ToolResult decoded =
+                    runShell(fromPipe + "ffmpeg -nostdin -y -v warning -i pipe:0 -f f32le '" + dir +
+                             "/decoded.raw' 2>&1 | grep -v '^Guessed Channel Layout' >&2");
+                EXPECT_EQ((long long)readText(dir + "/decoded.raw").size(), 5001LL * c.channels * 4);
+                if (lengthKnown) {
+                    EXPECT_EQ(decoded.err, "") << "ffmpeg warns";
+                }
+            }
+            if (have("sox")) {
+                ToolResult sox = runShell(fromPipe + "sox -V2 -t wav - -t f32 - | wc -c");
+                if (lengthKnown) {
+                    EXPECT_EQ(sox.err, "") << "sox warns";
+                }
+                EXPECT_EQ(std::atoll(sox.out.c_str()), 5001LL * c.channels * 4);
+            }
+            ToolResult again = runShell(fromPipe + "\"$TOOL\" -q" + args + "- '" + dir + "/again.wav'");
+            EXPECT_EQ(again.exitCode, 0) << again.err;
+            EXPECT_EQ(again.err, "") << "no warning for a stream's length";
+            EXPECT_EQ(readSound(dir + "/again.wav").frames(), 5001);
         }
-        ToolResult again =
-            runShell("cat '" + dir + "/piped.wav' | \"$TOOL\" -q" + args + "- '" + dir + "/again.wav'");
-        EXPECT_EQ(again.exitCode, 0) << again.err;
-        EXPECT_EQ(again.err, "") << "no warning for a stream's length";
-        EXPECT_EQ(readSound(dir + "/again.wav").frames(), 5001);
+    }
+}
+
+// What sox and ffmpeg write for a WAV of unknown length (to a pipe) is a
+// stream, not a file cut short: no warning, every frame rendered.
+TEST(Reading, UnknownLengthMarksOfOtherToolsAreStreams)
+{
+    const std::string dir = scratchFolder("length-marks");
+    const std::string tool = "\"$TOOL\" -q --plugin '" + fx + "' - '" + dir + "/out.wav'";
+    std::vector<std::string> writers;
+    if (have("sox"))
+        for (const char* form :
+             {"-b 8", "-b 16", "-b 24", "-b 32", "-e floating-point", "-b 24 -c 2", "-b 24 -c 3", "-e u-law"})
+            writers.push_back(std::string("sox -n ") + form +
+                              " -r 8000 -t wav - synth 1 sine 1000 2>/dev/null");
+    if (have("ffmpeg"))
+        for (const char* codec : {"pcm_s16le", "pcm_s24le", "pcm_f32le", "pcm_u8"})
+            writers.push_back(std::string("ffmpeg -nostdin -v error -f lavfi -i sine=r=8000:d=1 -c:a ") +
+                              codec + " -f wav -");
+    for (const std::string& writer : writers) {
+        SCOPED_TRACE(writer);
+        ToolResult r = runShell(writer + " | " + tool);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "") << "a stream is not a file cut short";
+        EXPECT_EQ(readSound(dir + "/out.wav").frames(), 8000);
     }
 }
 

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The processor's saved state: one little-endian 32-bit float per
-// parameter, the plain values in the list's order (cutoff, input
-// coefficient, lowpass coefficient: 12 bytes), no header. The controller
-// reads the same bytes.
+// parameter (4 bytes per parameter), the plain values in the list's
+// order, no header. The controller reads the same bytes.
 #pragma once
 
 #include "parameters.h"

@@ -13,7 +13,9 @@
 
 namespace statecodec {
 
-inline constexpr size_t size = 4 * parameterCount;
+// 4 bytes per parameter.
+inline constexpr size_t valueSize = 4;
+inline constexpr size_t size = valueSize * parameterCount;
 
 inline void encode(const float (&values)[parameterCount], uint8_t* bytes)
 {

@@ -16,7 +16,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/glibc_floor.cmake)
 function(iir1_platform_module name exports shipped)
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/vst3/entry/entry_posix.cpp
                                  ${PROJECT_SOURCE_DIR}/vst3/entry/x_asprintf.cpp)
-  set(bundle ${CMAKE_BINARY_DIR}/bundles/${name}.vst3)
+  set(bundle ${IIR1_BUNDLES_DIR}/${name}.vst3)
   set(map ${exports}/exports.map)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".so"

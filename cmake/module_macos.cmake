@@ -15,7 +15,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/macos_bundle_files.cmake)
 function(iir1_platform_module name exports shipped)
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/vst3/entry/entry_posix.cpp
                                  ${PROJECT_SOURCE_DIR}/vst3/entry/x_asprintf.cpp)
-  set(bundle ${CMAKE_BINARY_DIR}/bundles/${name}.vst3)
+  set(bundle ${IIR1_BUNDLES_DIR}/${name}.vst3)
   set(exports ${exports}/exports.exp)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ""

@@ -25,7 +25,7 @@ function(iir1_platform_module name exports shipped)
   endif()
 
   set(single ${CMAKE_BINARY_DIR}/modules)
-  set(bundle ${CMAKE_BINARY_DIR}/bundles/${name}.vst3)
+  set(bundle ${IIR1_BUNDLES_DIR}/${name}.vst3)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".vst3"
     RUNTIME_OUTPUT_DIRECTORY ${single}

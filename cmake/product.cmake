@@ -8,8 +8,9 @@
 #   _CONTROLLER_CID (four words each) and _EXPORTS.
 # iir1_write_edition_files(prefix dir): for each edition N of prefix,
 #   dir/editions/N/edition.h (its names and class identifiers),
-#   exports.map (Linux) and exports.exp (macOS).
-# iir1_write_product_header(file dir): dir/product.h from a product.json
+#   exports.map (Linux) and exports.exp (macOS); and all of them in
+#   dir/product/product_editions.h, for the tests.
+# iir1_write_product_header(file dir): dir/product/product.h from a product.json
 #   (vendor, subcategories, SDK version texts, bus names and arrangement).
 
 # The texts go into C string literals as they are.
@@ -80,6 +81,33 @@ function(iir1_uid_make out words)
 endfunction()
 
 function(iir1_write_edition_files prefix dir)
+  set(rows "")
+  foreach(name ${${prefix}_EDITIONS})
+    set(var ${prefix}_EDITION_${name})
+    iir1_uid_make(processor "${${var}_PROCESSOR_CID}")
+    iir1_uid_make(controller "${${var}_CONTROLLER_CID}")
+    string(APPEND rows "    {\"${name}\", \"${${var}_PRODUCT}\", \"${${var}_CONTROLLER}\",\n"
+                       "     ${processor},\n     ${controller}},\n")
+  endforeach()
+  # Every edition in one table, for the tests that go through the layer.
+  file(CONFIGURE OUTPUT ${dir}/product/product_editions.h CONTENT
+"// The product's editions, in the order of its editions.json. Written by
+// cmake/product.cmake.
+#pragma once
+
+#include \"vst3_uid.h\"
+
+struct ProductEdition {
+    const char* name;
+    const char* product;
+    const char* controller;
+    Uid processorCid;
+    Uid controllerCid;
+};
+
+inline constexpr ProductEdition productEditions[] = {
+${rows}};
+")
   foreach(name ${${prefix}_EDITIONS})
     set(var ${prefix}_EDITION_${name})
     iir1_uid_make(processor "${${var}_PROCESSOR_CID}")
@@ -145,7 +173,7 @@ function(iir1_write_product_header file dir)
   if(NOT arrangement STREQUAL "mono")
     message(FATAL_ERROR "${file}: buses arrangement: the VST3 layer carries one channel each way (mono)")
   endif()
-  file(CONFIGURE OUTPUT ${dir}/product.h CONTENT
+  file(CONFIGURE OUTPUT ${dir}/product/product.h CONTENT
 "// The product's facts for the VST3 layer. Written by cmake/product.cmake
 // from ${file}.
 #pragma once

@@ -13,22 +13,8 @@ else()
   include(${CMAKE_CURRENT_LIST_DIR}/module_linux.cmake)
 endif()
 
-# The VST3 layer: the same sources for every product and edition.
-set(IIR1_VST3_SOURCES
-  ${PROJECT_SOURCE_DIR}/vst3/factory.cpp
-  ${PROJECT_SOURCE_DIR}/vst3/processor_object.cpp
-  ${PROJECT_SOURCE_DIR}/vst3/processor_component.cpp
-  ${PROJECT_SOURCE_DIR}/vst3/processor_audio.cpp
-  ${PROJECT_SOURCE_DIR}/vst3/processor_params.cpp
-  ${PROJECT_SOURCE_DIR}/vst3/processor_state.cpp
-  ${PROJECT_SOURCE_DIR}/vst3/state_format.cpp
-  ${PROJECT_SOURCE_DIR}/vst3/state_read.cpp
-  ${PROJECT_SOURCE_DIR}/vst3/sync_lock.cpp
-  ${PROJECT_SOURCE_DIR}/vst3/controller_object.cpp
-  ${PROJECT_SOURCE_DIR}/vst3/controller.cpp)
-
 # iir1_add_product(MODULE_NAME pattern ENGINE target PARAMETER_LIST target
-#                  EDITIONS file PRODUCT file [GENERATED dir]
+#                  EDITIONS file PRODUCT file [GENERATED dir] [BUNDLES dir]
 #                  [NOT_SHIPPED] [FACTORY_PRESETS]):
 # one plug-in module per edition of the EDITIONS file (an editions.json),
 # named by MODULE_NAME with <edition> replaced by the edition's name, from
@@ -38,16 +24,23 @@ set(IIR1_VST3_SOURCES
 # its tables are made by iir1_add_params unless made already) and the
 # product's facts PRODUCT (a product.json). The edition headers, export
 # lists and product.h go into GENERATED (default: a folder of the calling
-# one's build folder). A NOT_SHIPPED product has no install rule;
-# FACTORY_PRESETS writes the modules' factory presets.
+# one's build folder), the bundles into BUNDLES (default: the build's
+# bundles/). A NOT_SHIPPED product has no install rule; FACTORY_PRESETS
+# writes the modules' factory presets. Sets IIR1_PRODUCT_MODULES, the
+# modules' targets in the editions' order, in the caller's scope.
 function(iir1_add_product)
   cmake_parse_arguments(PARSE_ARGV 0 arg "NOT_SHIPPED;FACTORY_PRESETS"
-                        "MODULE_NAME;ENGINE;PARAMETER_LIST;EDITIONS;PRODUCT;GENERATED" "")
+                        "MODULE_NAME;ENGINE;PARAMETER_LIST;EDITIONS;PRODUCT;GENERATED;BUNDLES" "")
   if(NOT arg_MODULE_NAME MATCHES "<edition>")
     message(FATAL_ERROR "iir1_add_product: MODULE_NAME '${arg_MODULE_NAME}' needs <edition>")
   endif()
   if(NOT arg_GENERATED)
     set(arg_GENERATED ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  endif()
+  # Read by iir1_platform_module.
+  set(IIR1_BUNDLES_DIR ${CMAKE_BINARY_DIR}/bundles)
+  if(arg_BUNDLES)
+    set(IIR1_BUNDLES_DIR ${arg_BUNDLES})
   endif()
   iir1_read_editions(product ${arg_EDITIONS})
   iir1_write_edition_files(product ${arg_GENERATED})
@@ -61,29 +54,38 @@ function(iir1_add_product)
   if(arg_NOT_SHIPPED)
     set(shipped OFF)
   endif()
+  set(modules)
   foreach(edition ${product_EDITIONS})
     string(REPLACE "<edition>" "${edition}" name "${arg_MODULE_NAME}")
+    list(APPEND modules ${name})
     iir1_add_module(${name} ${arg_GENERATED} ${arg_GENERATED}/editions/${edition} ${arg_ENGINE} ${params}
                     ${shipped})
     if(arg_FACTORY_PRESETS)
       iir1_factory_presets(${name})
     endif()
   endforeach()
+  set(IIR1_PRODUCT_MODULES ${modules} PARENT_SCOPE)
 endfunction()
 
-# iir1_add_module(name generated edition engine params shipped): one module.
+# iir1_add_module(name generated edition engine params shipped): one module
+# from the VST3 layer's sources, the same for every product and edition.
 function(iir1_add_module name generated edition engine params shipped)
+  set(sources)
+  foreach(unit factory processor_object processor_component processor_audio processor_params processor_state
+               state_format state_read sync_lock controller_object controller)
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/vst3/${unit}.cpp)
+  endforeach()
   # A Mach-O bundle on macOS (what a .vst3 executable is), a shared
   # library (.so, .dll) elsewhere.
   if(APPLE)
-    add_library(${name} MODULE ${IIR1_VST3_SOURCES})
+    add_library(${name} MODULE ${sources})
   else()
-    add_library(${name} SHARED ${IIR1_VST3_SOURCES})
+    add_library(${name} SHARED ${sources})
   endif()
   target_include_directories(${name} PRIVATE
     ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/vst3 ${PROJECT_SOURCE_DIR}/vst3/entry
-    ${edition} ${generated} ${IIR1_GENERATED_DIR})
-  target_link_libraries(${name} PRIVATE ${engine} ${params})
+    ${edition} ${generated}/product ${IIR1_GENERATED_DIR})
+  target_link_libraries(${name} PRIVATE ${engine} ${params} arch_headers)
   iir1_module_code(${name})
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE C)
   iir1_platform_module(${name} ${edition} ${shipped})

@@ -7,11 +7,15 @@
 # IIR1_GENERATED_DIR: the tests' table of all of them (edition_list.h),
 # the names one a line (editions.txt, for the scripts), the installer's
 # lines for them (editions.nsh) and the Debian package's sentence about
-# them (editions-debian.txt). Each edition's header and export lists are
-# written by iir1_add_product (vst3/CMakeLists.txt).
+# them (editions-debian.txt), and each edition's header and export lists
+# (editions/N/, as iir1_add_product writes them).
 set(IIR1_EDITIONS_FILE ${PROJECT_SOURCE_DIR}/editions/editions.json)
 include(${CMAKE_CURRENT_LIST_DIR}/product.cmake)
 iir1_read_editions(IIR1 ${IIR1_EDITIONS_FILE})
+# Each edition's header and export lists, also for a build that makes no
+# module of its own (beside the cross-built macOS modules, whose tests
+# read the export lists); iir1_add_product writes the same files.
+iir1_write_edition_files(IIR1 ${IIR1_GENERATED_DIR})
 
 # The tests' table of every edition, in the list's order.
 set(rows "")

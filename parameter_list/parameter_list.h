@@ -23,11 +23,11 @@ enum ParameterNumber {
 
 inline constexpr ParameterListRow parameterList[parameterCount] = {
     {0x6A566FCDu, "Cutoff", "Cutoff", "Hz", 20.0, 20000.0, 1000.0, ParameterMapping::exponential, 0,
-     parameterAutomatable, ParameterTextFormat::twoDecimals},
+     parameterAutomatable, ParameterTextFormat::twoDecimals, 1},
     {0x00691A45u, "Input coefficient", "In coeff", "", -1.0, 1.0, 1.0, ParameterMapping::linear, 0,
-     parameterAutomatable, ParameterTextFormat::twoDecimals},
+     parameterAutomatable, ParameterTextFormat::twoDecimals, 1},
     {0x006C1B04u, "Lowpass coefficient", "LP coeff", "", -1.0, 1.0, 0.0, ParameterMapping::linear, 0,
-     parameterAutomatable, ParameterTextFormat::twoDecimals},
+     parameterAutomatable, ParameterTextFormat::twoDecimals, 1},
 };
 
 // The filter's constants, bit for bit the doubles it has always reported

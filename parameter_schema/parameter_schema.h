@@ -34,6 +34,10 @@ struct ParameterListRow {
     int32_t stepCount;  // 0: continuous
     int32_t flags;      // ParameterInfo flags
     ParameterTextFormat textFormat;
+    // The state layout the row arrived in: 1 for the first. A new row goes
+    // after every other, with the last row's version or the one after it;
+    // states of every earlier layout still load, the row at its default.
+    uint8_t stateVersion;
 };
 
 // ln(maximum / minimum) of an exponential row, 0 for a linear one.
@@ -70,6 +74,39 @@ constexpr bool parameterListComplete(const ParameterListRow (&rows)[count])
             return false;
     }
     return true;
+}
+
+// The rows in the order of their state versions, from 1 up by steps of at
+// most one: each layout is the one before it with the rows that arrived in
+// it appended.
+template <int count>
+constexpr bool parameterStateVersionsInOrder(const ParameterListRow (&rows)[count])
+{
+    int version = 1;
+    for (const ParameterListRow& row : rows) {
+        if (row.stateVersion != version && row.stateVersion != version + 1)
+            return false;
+        version = row.stateVersion;
+    }
+    return rows[0].stateVersion == 1;
+}
+
+// The newest state layout: the last row's version.
+template <int count>
+constexpr int parameterStateVersion(const ParameterListRow (&rows)[count])
+{
+    return rows[count - 1].stateVersion;
+}
+
+// How many parameters a state of that layout holds: the leading rows that
+// arrived in it or before.
+template <int count>
+constexpr int parameterCountInState(const ParameterListRow (&rows)[count], int version)
+{
+    int n = 0;
+    while (n < count && rows[n].stateVersion <= version)
+        ++n;
+    return n;
 }
 
 template <int count>

@@ -11,6 +11,9 @@
 static_assert(parameterListComplete(parameterList),
               "every parameter needs its whole row, with minimum < maximum");
 static_assert(parameterIdsDistinct(parameterList), "two parameters share an id");
+static_assert(parameterStateVersionsInOrder(parameterList),
+              "stateVersion: 1 for the first rows, then the same or one more than the row before (a new row "
+              "goes last, in the layout after the newest or in the newest if no state holds it yet)");
 
 // What the processor and the controller need of a parameter to map and
 // limit its values, derived from its row of the parameter list.

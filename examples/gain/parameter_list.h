@@ -15,5 +15,5 @@ enum ParameterNumber {
 
 inline constexpr ParameterListRow parameterList[parameterCount] = {
     {0x0047A1E5u, "Gain", "Gain", "dB", -60.0, 12.0, 0.0, ParameterMapping::linear, 0, parameterAutomatable,
-     ParameterTextFormat::twoDecimals},
+     ParameterTextFormat::twoDecimals, 1},
 };

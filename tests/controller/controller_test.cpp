@@ -128,8 +128,12 @@ TEST_P(Controller, RefusedComponentStatesChangeNothing)
     const auto good = stateBytes(900.0f, 0.0f, 0.0f);
     std::vector<Case> cases = {
         {"empty", {}, none},
-        {"one value short", std::vector<uint8_t>(good.begin(), good.end() - statecodec::valueSize), none},
-        {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), none},
+        // A longer stream counts its first bytes: short is short of the first layout.
+        {"one value short",
+         std::vector<uint8_t>(good.begin(), good.begin() + statecodec::firstSize - statecodec::valueSize),
+         none},
+        {"one byte short", std::vector<uint8_t>(good.begin(), good.begin() + statecodec::firstSize - 1),
+         none},
         {"seek fails", good, [](MemoryStream& s) { s.faults.failSeek = true; }},
         {"tell fails", good, [](MemoryStream& s) { s.faults.failTell = true; }},
         {"read fails", good, [](MemoryStream& s) { s.faults.failRead = true; }},

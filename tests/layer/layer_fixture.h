@@ -27,9 +27,22 @@ namespace layertest {
 inline constexpr size_t editionCount = sizeof productEditions / sizeof productEditions[0];
 static_assert(sizeof layerModules / sizeof layerModules[0] == editionCount, "one module per edition");
 
-// 4 bytes per parameter, the list's order, little-endian floats.
+// 4 bytes per parameter, the list's order, little-endian floats; a layout
+// holds the leading rows that arrived in it (their stateVersion) or before.
 inline constexpr size_t valueSize = 4;
 inline constexpr size_t stateSize = valueSize * parameterCount;
+inline constexpr int newestVersion = parameterStateVersion(parameterList);
+inline constexpr size_t sizeOf(int version)
+{
+    return valueSize * parameterCountInState(parameterList, version);
+}
+inline bool isLayoutSize(size_t n)
+{
+    for (int v = 1; v <= newestVersion; ++v)
+        if (n == sizeOf(v))
+            return true;
+    return false;
+}
 
 struct Values {
     float value[parameterCount];

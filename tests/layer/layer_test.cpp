@@ -4,6 +4,7 @@
 // list, lifecycle, bus rules, the state and its refusals, value texts.
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "layer_fixture.h"
@@ -143,8 +144,7 @@ TEST_P(Layer, RefusedStatesChangeNothing)
     const auto good = stateBytes(Values());
     std::vector<std::pair<std::string, std::vector<uint8_t>>> cases = {
         {"empty", {}},
-        {"one byte short", {good.begin(), good.end() - 1}},
-        {"one value short", {good.begin(), good.end() - valueSize}},
+        {"one byte short of the first layout", {good.begin(), good.begin() + sizeOf(1) - 1}},
     };
     for (int field = 0; field < parameterCount; ++field) {
         auto b = good;
@@ -168,6 +168,35 @@ TEST_P(Layer, RefusedStatesChangeNothing)
         component->vtbl->terminate(component.get());
         ec->vtbl->terminate(ec);
     }
+}
+
+// The processor takes a state of any layout's size, the controller any
+// stream as long as the first layout or longer; an older layout's later
+// rows load at their defaults.
+TEST_P(Layer, EveryLayoutLoadsAndNoOtherSize)
+{
+    ASSERT_EQ(component->vtbl->initialize(component.get(), host.context()), kResultOk);
+    ASSERT_EQ(ec->vtbl->initialize(ec, host.context()), kResultOk);
+    Values maxima;
+    for (int i = 0; i < parameterCount; ++i)
+        maxima.value[i] = (float)parameterList[i].maximum;
+    const auto full = stateBytes(maxima);
+    for (size_t n = 0; n <= stateSize + valueSize; ++n) {
+        SCOPED_TRACE(std::to_string(n) + " bytes");
+        std::vector<uint8_t> bytes(full.begin(), full.begin() + std::min(n, stateSize));
+        bytes.resize(n, 0);
+        ASSERT_EQ(setState(stateBytes(Values())), kResultOk);
+        EXPECT_EQ(setState(bytes), isLayoutSize(n) ? kResultOk : kResultFalse);
+        EXPECT_EQ(setComponentState(bytes), n >= sizeOf(1) ? kResultOk : kResultFalse);
+        if (!isLayoutSize(n))
+            continue;
+        Values expected;
+        for (size_t i = 0; i < n / valueSize; ++i)
+            expected.value[i] = maxima.value[i];
+        EXPECT_EQ(getState(), stateBytes(expected)) << "the later rows at their defaults";
+    }
+    component->vtbl->terminate(component.get());
+    ec->vtbl->terminate(ec);
 }
 
 // Each row's text as its format writes it, read back to the same value.

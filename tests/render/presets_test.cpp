@@ -213,7 +213,7 @@ const BadPreset badPresets[] = {
      "'Comp' chunk lies outside the file's data"},
     {"shortChunk",
      [](std::vector<uint8_t>* b) {
-         putU64(b, entryAt + testhost::presetEntrySizeAt, published::stateSize - statecodec::valueSize);
+         putU64(b, entryAt + testhost::presetEntrySizeAt, statecodec::firstSize - statecodec::valueSize);
      },
      "refused the preset's component state"},
     {"noComponentChunk", [](std::vector<uint8_t>* b) { std::memcpy(b->data() + entryAt, "Info", 4); },

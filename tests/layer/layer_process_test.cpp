@@ -2,6 +2,9 @@
 // process as a host drives it, for any product: the output is the
 // product's engine run directly with the same calls, bit for bit, without
 // automation and with a queue point for every parameter of the list.
+#include <atomic>
+#include <thread>
+
 #include "engine_calls.h"
 #include "layer_fixture.h"
 #include "parameter_changes.h"
@@ -98,6 +101,39 @@ TEST_P(Process, LoadedStateReachesTheEngine)
         const auto in = noise(block, 3);
         ASSERT_TRUE(sameSamples(testhost::processBlock(processor.get(), in), reference.run(in)));
     }
+    testhost::tearDownProcessor(component.get());
+}
+
+// getState and setState may run while process does: the audio thread
+// goes on, and every state read back is one of those loaded, whole.
+TEST_P(Process, StateCallsBesideTheAudioThread)
+{
+    ASSERT_EQ(testhost::setUpProcessor(component.get(), host.context(), rate, block), kResultOk);
+    const std::vector<Values> loaded = valuesOverEveryRow();
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        const auto in = noise(block, 5);
+        std::vector<float> out(block);
+        while (!done.load()) {
+            testhost::processBlock(processor.get(), in.data(), out.data(), block);
+            blocks++;
+        }
+    });
+    while (blocks.load() == 0)
+        std::this_thread::yield();
+    int unknown = 0;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(setState(stateBytes(loaded[i % loaded.size()])), kResultOk);
+        const auto bytes = getState();
+        bool known = false;
+        for (const Values& v : loaded)
+            known = known || bytes == stateBytes(v);
+        unknown += !known;
+    }
+    done = true;
+    audio.join();
+    EXPECT_EQ(unknown, 0);
     testhost::tearDownProcessor(component.get());
 }
 

@@ -20,6 +20,7 @@
 #include "parameter_list.h"
 #include "process_block.h"
 #include "product_editions.h"
+#include "test_noise.h"
 #include "vst3.h"
 
 namespace layertest {
@@ -81,16 +82,7 @@ inline std::vector<Values> valuesOverEveryRow()
     return all;
 }
 
-// Deterministic noise in [-1, 1).
-inline std::vector<float> noise(size_t n, uint32_t seed = 1)
-{
-    std::vector<float> x(n);
-    for (auto& s : x) {
-        seed = seed * 1664525u + 1013904223u;
-        s = (float)((seed >> 8) * (1.0 / 8388608.0) - 1.0);
-    }
-    return x;
-}
+using testsignal::noise;
 
 // Bit for bit, NaNs equal to NaNs.
 inline ::testing::AssertionResult sameSamples(const std::vector<float>& a, const std::vector<float>& b)

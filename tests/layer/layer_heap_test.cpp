@@ -1,52 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The heap rules of the layer, for any product: process allocates
-// nothing, automated or not; a state call gives back what it takes. This
-// executable puts its own malloc in front of the C library's (its symbols
-// are exported, so the loaded module's calls land here), so it is built
-// without sanitizers.
+// nothing, automated or not; a state call gives back what it takes,
+// counted by the test's own malloc (counting_malloc.h).
+#include "counting_malloc.h"
 #include "layer_fixture.h"
 #include "parameter_changes.h"
-
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-extern "C" void __libc_free(void*);
-
-namespace {
-// Counted only on the thread and while a test asks for it.
-thread_local bool counting = false;
-thread_local long allocations = 0, releases = 0;
-}  // namespace
-
-extern "C" void* malloc(size_t n)
-{
-    allocations += counting;
-    return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t n, size_t size)
-{
-    allocations += counting;
-    return __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, size_t n)
-{
-    allocations += counting;
-    return __libc_realloc(p, n);
-}
-extern "C" void free(void* p)
-{
-    releases += counting && p;
-    __libc_free(p);
-}
 
 namespace {
 
 using namespace layertest;
-
-struct Count {
-    Count() { allocations = releases = 0, counting = true; }
-    ~Count() { counting = false; }
-};
 
 using Heap = Layer;
 

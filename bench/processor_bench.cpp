@@ -369,29 +369,63 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv)
+// Takes --module=LABEL=PATH and --placements=N out of argv, leaving the
+// library's options; false, with a message, for a bad count.
+static bool takeOwnArguments(int* argc, char** argv, std::vector<ModuleArg>* modules, int* placements)
 {
-    // --module=LABEL=PATH and --placements=N are ours; the rest go to the
-    // library.
-    std::vector<ModuleArg> modules;
-    int placements = 8;
     int kept = 1;
-    for (int i = 1; i < argc; i++) {
+    for (int i = 1; i < *argc; i++) {
         const std::string arg = argv[i], prefix = "--module=", placementsPrefix = "--placements=";
         const size_t eq = arg.rfind(prefix, 0) == 0 ? arg.find('=', prefix.size()) : std::string::npos;
         if (eq != std::string::npos) {
-            modules.push_back({arg.substr(prefix.size(), eq - prefix.size()), arg.substr(eq + 1)});
+            modules->push_back({arg.substr(prefix.size(), eq - prefix.size()), arg.substr(eq + 1)});
         } else if (arg.rfind(placementsPrefix, 0) == 0) {
-            placements = std::atoi(arg.c_str() + placementsPrefix.size());
-            if (placements < 1 || placements > 256) {
+            *placements = std::atoi(arg.c_str() + placementsPrefix.size());
+            if (*placements < 1 || *placements > 256) {
                 std::fprintf(stderr, "--placements takes a number from 1 to 256\n");
-                return 1;
+                return false;
             }
         } else {
             argv[kept++] = argv[i];
         }
     }
-    argc = kept;
+    *argc = kept;
+    return true;
+}
+
+// Every benchmark of one module.
+static void registerModule(const ModuleArg& m, int placements)
+{
+    for (Changes c : {noChange, cutoffEveryBlock, allEveryBlock})
+        for (bool flushes : {false, true}) {
+            auto* b = benchmark::RegisterBenchmark(processName(m.label, c, flushes).c_str(), processBlocks,
+                                                   m.path, c, flushes, false, 0);
+            for (int n : blockSizes)
+                b->Arg(n);
+        }
+    // Beside a saving thread: in the processing call's own modes only.
+    for (Changes c : {noChange, cutoffEveryBlock}) {
+        auto* b = benchmark::RegisterBenchmark(processName(m.label, c, true, true).c_str(), processBlocks,
+                                               m.path, c, true, true, 0);
+        for (int n : blockSizes)
+            b->Arg(n);
+    }
+    for (int k = 1; k < placements; k++) {
+        auto* b = benchmark::RegisterBenchmark(placementName(m.label, k).c_str(), processBlocks, m.path,
+                                               cutoffEveryBlock, false, false, k);
+        for (int n : automatedSizes)
+            b->Arg(n);
+    }
+    benchmark::RegisterBenchmark((m.label + "/get_state").c_str(), getState, m.path);
+    benchmark::RegisterBenchmark((m.label + "/set_state").c_str(), setState, m.path);
+}
+
+int main(int argc, char** argv)
+{
+    std::vector<ModuleArg> modules;
+    int placements = 8;
+    if (!takeOwnArguments(&argc, argv, &modules, &placements))
+        return 1;
     if (modules.empty())
         modules.push_back({testhost::fxModule.edition, testhost::fxModule.path});
 
@@ -400,28 +434,7 @@ int main(int argc, char** argv)
     std::vector<std::string> labels;
     for (const ModuleArg& m : modules) {
         labels.push_back(m.label);
-        for (Changes c : {noChange, cutoffEveryBlock, allEveryBlock})
-            for (bool flushes : {false, true}) {
-                auto* b = benchmark::RegisterBenchmark(processName(m.label, c, flushes).c_str(),
-                                                       processBlocks, m.path, c, flushes, false, 0);
-                for (int n : blockSizes)
-                    b->Arg(n);
-            }
-        // Beside a saving thread: in the processing call's own modes only.
-        for (Changes c : {noChange, cutoffEveryBlock}) {
-            auto* b = benchmark::RegisterBenchmark(processName(m.label, c, true, true).c_str(), processBlocks,
-                                                   m.path, c, true, true, 0);
-            for (int n : blockSizes)
-                b->Arg(n);
-        }
-        for (int k = 1; k < placements; k++) {
-            auto* b = benchmark::RegisterBenchmark(placementName(m.label, k).c_str(), processBlocks, m.path,
-                                                   cutoffEveryBlock, false, false, k);
-            for (int n : automatedSizes)
-                b->Arg(n);
-        }
-        benchmark::RegisterBenchmark((m.label + "/get_state").c_str(), getState, m.path);
-        benchmark::RegisterBenchmark((m.label + "/set_state").c_str(), setState, m.path);
+        registerModule(m, placements);
     }
 
     benchmark::Initialize(&argc, argv);

@@ -2,125 +2,20 @@
 # The editions, read from editions/editions.json (the one list of them):
 # IIR1_EDITIONS, their names in the list's order, and for each name N
 # IIR1_EDITION_N_PRODUCT, _CONTROLLER, _PROCESSOR_CID and _CONTROLLER_CID
-# (four words each) and _EXPORTS. Writes what follows from the list into
-# IIR1_GENERATED_DIR: each edition's header (editions/N/edition.h), the
-# tests' table of all of them (edition_list.h), the names one a line
-# (editions.txt, for the scripts), the installer's lines for them
-# (editions.nsh) and the Debian package's sentence about them
-# (editions-debian.txt).
+# (four words each) and _EXPORTS (cmake/product.cmake). Writes what the
+# build of the filter's editions needs beside their modules into
+# IIR1_GENERATED_DIR: the tests' table of all of them (edition_list.h),
+# the names one a line (editions.txt, for the scripts), the installer's
+# lines for them (editions.nsh) and the Debian package's sentence about
+# them (editions-debian.txt), and each edition's header and export lists
+# (editions/N/, as iir1_add_product writes them).
 set(IIR1_EDITIONS_FILE ${PROJECT_SOURCE_DIR}/editions/editions.json)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${IIR1_EDITIONS_FILE})
-file(READ ${IIR1_EDITIONS_FILE} iir1_editions_json)
-
-# The texts go into C string literals as they are.
-function(iir1_edition_text out index key)
-  string(JSON text GET "${iir1_editions_json}" editions ${index} ${key})
-  if(text MATCHES "[\"\\\\]" OR text STREQUAL "")
-    message(FATAL_ERROR "editions.json: edition ${index}: ${key} is empty or holds a quote or backslash")
-  endif()
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
-
-function(iir1_edition_words out index key)
-  set(words)
-  string(JSON count LENGTH "${iir1_editions_json}" editions ${index} ${key})
-  if(NOT count EQUAL 4)
-    message(FATAL_ERROR "editions.json: edition ${index}: ${key} needs four words")
-  endif()
-  foreach(w RANGE 3)
-    string(JSON word GET "${iir1_editions_json}" editions ${index} ${key} ${w})
-    string(LENGTH "${word}" digits)
-    if(NOT word MATCHES "^[0-9A-Fa-f]+$" OR NOT digits EQUAL 8)
-      message(FATAL_ERROR "editions.json: edition ${index}: ${key} word ${w} is not eight hex digits")
-    endif()
-    list(APPEND words ${word})
-  endforeach()
-  set(${out} ${words} PARENT_SCOPE)
-endfunction()
-
-set(IIR1_EDITIONS)
-string(JSON iir1_edition_count LENGTH "${iir1_editions_json}" editions)
-math(EXPR iir1_last_edition "${iir1_edition_count} - 1")
-foreach(i RANGE ${iir1_last_edition})
-  string(JSON name GET "${iir1_editions_json}" editions ${i} name)
-  if(NOT name MATCHES "^[a-z][a-z0-9]*$" OR name IN_LIST IIR1_EDITIONS)
-    message(FATAL_ERROR "editions.json: edition ${i}: the name '${name}' is not lower-case letters and digits, or is taken")
-  endif()
-  list(APPEND IIR1_EDITIONS ${name})
-  iir1_edition_text(IIR1_EDITION_${name}_PRODUCT ${i} product)
-  iir1_edition_text(IIR1_EDITION_${name}_CONTROLLER ${i} controller)
-  iir1_edition_words(IIR1_EDITION_${name}_PROCESSOR_CID ${i} processorClassId)
-  iir1_edition_words(IIR1_EDITION_${name}_CONTROLLER_CID ${i} controllerClassId)
-  set(exports)
-  string(JSON count LENGTH "${iir1_editions_json}" editions ${i} extraExports)
-  if(count GREATER 0)
-    math(EXPR last "${count} - 1")
-    foreach(e RANGE ${last})
-      string(JSON symbol GET "${iir1_editions_json}" editions ${i} extraExports ${e})
-      list(APPEND exports ${symbol})
-    endforeach()
-  endif()
-  set(IIR1_EDITION_${name}_EXPORTS ${exports})
-endforeach()
-
-# uidMake(0x..., 0x..., 0x..., 0x...) of four words.
-function(iir1_uid_make out words)
-  list(JOIN words ", 0x" joined)
-  set(${out} "uidMake(0x${joined})" PARENT_SCOPE)
-endfunction()
-
-# The edition's own header, for the module's factory and components.
-foreach(name ${IIR1_EDITIONS})
-  iir1_uid_make(processor "${IIR1_EDITION_${name}_PROCESSOR_CID}")
-  iir1_uid_make(controller "${IIR1_EDITION_${name}_CONTROLLER_CID}")
-  set(product "${IIR1_EDITION_${name}_PRODUCT}")
-  set(controllerName "${IIR1_EDITION_${name}_CONTROLLER}")
-  file(CONFIGURE OUTPUT ${IIR1_GENERATED_DIR}/editions/${name}/edition.h CONTENT
-"// Identity of the ${name} edition: names and class identifiers. Written
-// by cmake/editions.cmake from editions/editions.json.
-#pragma once
-
-#include \"vst3_uid.h\"
-
-#define EDITION_PRODUCT_NAME \"${product}\"
-#define EDITION_CONTROLLER_NAME \"${controllerName}\"
-#define EDITION_PRODUCT_NAME_W u\"${product}\"
-#define EDITION_CONTROLLER_NAME_W u\"${controllerName}\"
-
-inline constexpr Uid dataPluginCID = ${processor};
-inline constexpr Uid dataControllerCID = ${controller};
-")
-endforeach()
-
-# Each edition's export lists: the Linux version script and the macOS
-# symbol list, its entry points and its extra exports. The Windows DLLs
-# export only what packaging/windows/module.def lists.
-foreach(name ${IIR1_EDITIONS})
-  set(extra "")
-  set(extra_mac "")
-  set(also "")
-  foreach(symbol ${IIR1_EDITION_${name}_EXPORTS})
-    string(APPEND extra "    ${symbol};\n")
-    string(APPEND extra_mac "_${symbol}\n")
-    set(also " and ${IIR1_EDITION_${name}_EXPORTS}")
-  endforeach()
-  file(CONFIGURE OUTPUT ${IIR1_GENERATED_DIR}/editions/${name}/exports.map CONTENT
-"/* Exports of the ${name} module: its entry points${also}. */
-{
-  global:
-    GetPluginFactory;
-    ModuleEntry;
-    ModuleExit;
-${extra}  local:
-    *;
-};
-")
-  file(CONFIGURE OUTPUT ${IIR1_GENERATED_DIR}/editions/${name}/exports.exp CONTENT
-"_GetPluginFactory
-_bundleEntry
-_bundleExit
-${extra_mac}")
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/product.cmake)
+iir1_read_editions(IIR1 ${IIR1_EDITIONS_FILE})
+# Each edition's header and export lists, also for a build that makes no
+# module of its own (beside the cross-built macOS modules, whose tests
+# read the export lists); iir1_add_product writes the same files.
+iir1_write_edition_files(IIR1 ${IIR1_GENERATED_DIR})
 
 # The tests' table of every edition, in the list's order.
 set(rows "")

@@ -3,7 +3,10 @@
 # with glibc_floor.h forced in (old symbol versions) and linked against a
 # stand-in libdl.so.2 that provides dladdr at its old version. Both name
 # the processor's first glibc versions (IIR1_ARCH, cmake/arch_flags.cmake).
-set(IIR1_GLIBC_FLOOR_DIR ${CMAKE_CURRENT_LIST_DIR}/../packaging/linux/glibc_floor)
+# Included once, by the top-level CMakeLists.txt, so that its functions
+# serve every folder, a product's own included.
+include_guard(GLOBAL)
+set(IIR1_GLIBC_FLOOR_DIR ${PROJECT_SOURCE_DIR}/packaging/linux/glibc_floor)
 set(IIR1_LIBDL_STUB_MAP ${IIR1_GLIBC_FLOOR_DIR}/libdl_stub_${IIR1_ARCH}.map)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT TARGET iir1_libdl_stub)
@@ -22,7 +25,7 @@ endif()
 # iir1_glibc_floor(target): compile target's code with the old versions.
 function(iir1_glibc_floor target)
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    target_compile_options(${target} PRIVATE -include ${IIR1_GLIBC_FLOOR_DIR}/glibc_floor.h)
+    target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/packaging/linux/glibc_floor/glibc_floor.h)
   endif()
 endfunction()
 

@@ -10,11 +10,14 @@ set(IIR1_VST3_INSTALL_DIR "lib/vst3" CACHE STRING "Folder that receives the .vst
 
 include(${CMAKE_CURRENT_LIST_DIR}/glibc_floor.cmake)
 
-function(iir1_platform_module name edition)
+# iir1_platform_module(name exports shipped): exports is the folder of the
+# edition's export lists (cmake/product.cmake); a module not shipped gets
+# no install rule.
+function(iir1_platform_module name exports shipped)
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/vst3/entry/entry_posix.cpp
                                  ${PROJECT_SOURCE_DIR}/vst3/entry/x_asprintf.cpp)
-  set(bundle ${CMAKE_BINARY_DIR}/bundles/${name}.vst3)
-  set(map ${IIR1_GENERATED_DIR}/editions/${edition}/exports.map)
+  set(bundle ${IIR1_BUNDLES_DIR}/${name}.vst3)
+  set(map ${exports}/exports.map)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/${IIR1_LINUX_BUNDLE_FOLDER}
@@ -36,6 +39,9 @@ function(iir1_platform_module name edition)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}/Contents/Resources)
   set_target_properties(${name} PROPERTIES IIR1_BUNDLE_DIR ${bundle})
+  if(NOT shipped)
+    return()
+  endif()
   install(DIRECTORY ${bundle} DESTINATION ${IIR1_VST3_INSTALL_DIR} COMPONENT plugins
           USE_SOURCE_PERMISSIONS)
 endfunction()

@@ -9,11 +9,14 @@ set(IIR1_VST3_INSTALL_DIR "Library/Audio/Plug-Ins/VST3" CACHE STRING
 
 include(${CMAKE_CURRENT_LIST_DIR}/macos_bundle_files.cmake)
 
-function(iir1_platform_module name edition)
+# iir1_platform_module(name exports shipped): exports is the folder of the
+# edition's export lists (cmake/product.cmake); a module not shipped gets
+# no install rule.
+function(iir1_platform_module name exports shipped)
   target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/vst3/entry/entry_posix.cpp
                                  ${PROJECT_SOURCE_DIR}/vst3/entry/x_asprintf.cpp)
-  set(bundle ${CMAKE_BINARY_DIR}/bundles/${name}.vst3)
-  set(exports ${IIR1_GENERATED_DIR}/editions/${edition}/exports.exp)
+  set(bundle ${IIR1_BUNDLES_DIR}/${name}.vst3)
+  set(exports ${exports}/exports.exp)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/MacOS
@@ -31,6 +34,9 @@ function(iir1_platform_module name edition)
   iir1_macos_bundle_files(${name} ${bundle}/Contents)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}/Contents/Resources)
+  if(NOT shipped)
+    return()
+  endif()
   install(DIRECTORY ${bundle} DESTINATION ${IIR1_VST3_INSTALL_DIR} COMPONENT plugins
           USE_SOURCE_PERMISSIONS)
 endfunction()

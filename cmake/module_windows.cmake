@@ -8,7 +8,10 @@ if(IIR1_ARCH STREQUAL "aarch64")
   include(${CMAKE_CURRENT_LIST_DIR}/module_windows_arm64.cmake)
 endif()
 
-function(iir1_platform_module name edition)
+# iir1_platform_module(name exports shipped): exports is the folder of the
+# edition's export lists (cmake/product.cmake); a module not shipped gets
+# no install rule.
+function(iir1_platform_module name exports shipped)
   target_sources(${name} PRIVATE
     ${PROJECT_SOURCE_DIR}/vst3/entry/entry_windows.cpp
     ${PROJECT_SOURCE_DIR}/vst3/entry/entry_windows_path.cpp
@@ -22,7 +25,7 @@ function(iir1_platform_module name edition)
   endif()
 
   set(single ${CMAKE_BINARY_DIR}/modules)
-  set(bundle ${CMAKE_BINARY_DIR}/bundles/${name}.vst3)
+  set(bundle ${IIR1_BUNDLES_DIR}/${name}.vst3)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".vst3"
     RUNTIME_OUTPUT_DIRECTORY ${single}
@@ -39,6 +42,9 @@ function(iir1_platform_module name edition)
   # older single file. Copy the content of one of the two folders into
   # %COMMONPROGRAMFILES%\VST3. The single file is x86-64's alone; an arm64
   # build installed into the same prefix adds its folder to the bundles.
+  if(NOT shipped)
+    return()
+  endif()
   install(DIRECTORY ${bundle} DESTINATION vst3 COMPONENT plugins)
   if(folder STREQUAL "x86_64-win")
     install(FILES $<TARGET_FILE:${name}> DESTINATION vst3-single-file COMPONENT plugins)

@@ -7,6 +7,7 @@
 #include "fast_math.h"
 #include "float_modes.h"
 #include "float_ops.h"
+#include "plugin_form.h"
 
 namespace {
 
@@ -62,9 +63,7 @@ inline bool keepable(float x)
 namespace {
 
 // The section's coefficients, as plugin_reset_coefficients stores them.
-struct section {
-    float b0, b1, a1;
-};
+using section = plugin_form::section<float>;
 
 // GCC keeps the update's results in registers for the block only when it
 // inlines the update there. Clang returns them in registers from a call.
@@ -85,8 +84,6 @@ IIR1_UPDATE_INLINE section update_coefficients(plugin* p)
 {
     const float fs = p->sample_rate;
     const float fc = p->value[parameterCutoff];
-    const float a = p->value[parameterInputCoeff];
-    const float b = p->value[parameterLowpassCoeff];
     const bool keep = (float_modes::read() & float_modes::roundingMask) == 0;
 
     bool rate_kept = keep && p->rate_key == key_of(fs);
@@ -123,9 +120,7 @@ IIR1_UPDATE_INLINE section update_coefficients(plugin* p)
     const float fp = p->warped;
     const float k = p->warped_k;
     const float r = p->warped_r;
-    const float g = (a + b) * k;
-    const float afp = a * fp;
-    const section c = {(afp + g) * r, (g - afp) * r, (k - fp) * r};
+    const section c = plugin_form::section_of(p->value, fp, k, r);
     p->b0 = c.b0;
     p->b1 = c.b1;
     p->a1 = c.a1;
@@ -196,12 +191,16 @@ void plugin_process(plugin* p, const float* in, float* out, uint32_t n)
     const float b0 = c.b0;
     const float b1 = c.b1;
     const float a1 = c.a1;
+    // A copy, so that no store to out can change what the stage reads.
+    float v[plugin_param_count];
+    for (int i = 0; i < plugin_param_count; ++i)
+        v[i] = p->value[i];
     // Critical path per sample: the add into y, the product a1*y and the
     // subtraction into s; the two input products run beside it.
     for (uint32_t i = 0; i < n; ++i) {
         const float x = in[i];
         const float y = (b0 * x) + s;
-        out[i] = y;
+        out[i] = plugin_form::output_of(v, x, y);
         s = (b1 * x) - (a1 * y);
     }
     // A NaN or infinity in the state (a bad input sample, an overflow)

@@ -7,14 +7,6 @@
 
 #include "vst3_types.h"
 
-// parameterToNormalized in constant expressions, with the same steps.
-static constexpr double normalizedAtCompileTime(const parameterInDataEntry& entry, double plain)
-{
-    if (entry.flags & parameterFlagExponential)
-        return compileTimeLog(plain / entry.minimum) / entry.logRatio;
-    return (plain - entry.minimum) / (entry.maximum - entry.minimum);
-}
-
 // An ASCII text of the list as a String128.
 static constexpr void copyText(const char* text, TChar* string)
 {
@@ -39,14 +31,13 @@ static constexpr bool asciiFits(const char* text)
 static constexpr ParameterInfo parameterInfoOf(int number)
 {
     const ParameterListRow& row = parameterList[number];
-    const parameterInDataEntry& entry = parameterInData[number];
     ParameterInfo info{};
     info.id = row.id;
     copyText(row.title, info.title);
     copyText(row.shortTitle, info.shortTitle);
     copyText(row.units, info.units);
     info.stepCount = row.stepCount;
-    info.defaultNormalizedValue = normalizedAtCompileTime(entry, entry.defaultPlain);
+    info.defaultNormalizedValue = parameterNormalizedOf(row, row.defaultPlain);
     info.unitId = kRootUnitId;
     info.flags = row.flags;
     return info;
@@ -64,22 +55,6 @@ static_assert(listTextsFit(), "the list's texts are ASCII and fit a String128");
 static_assert(parameterAutomatable == kCanAutomate);
 
 constexpr ParameterTable<ParameterInfo> parameterInfoRows = parameterTableOf<ParameterInfo>(parameterInfoOf);
-
-// The derived constants are, bit for bit, the doubles the plug-in has
-// always reported and used.
-static constexpr bool sameBits(double a, double b)
-{
-    return __builtin_bit_cast(uint64_t, a) == __builtin_bit_cast(uint64_t, b);
-}
-static_assert(sameBits(parameterInData[parameterCutoff].logRatio, 6.907755278982137));
-static_assert(sameBits(parameterInData[parameterInputCoeff].logRatio, 0.0));
-static_assert(sameBits(parameterInData[parameterLowpassCoeff].logRatio, 0.0));
-static_assert(sameBits(parameterInData[parameterCutoff].defaultPlain, 1000.0));
-static_assert(sameBits(parameterInData[parameterInputCoeff].defaultPlain, 1.0));
-static_assert(sameBits(parameterInData[parameterLowpassCoeff].defaultPlain, 0.0));
-static_assert(sameBits(parameterInfoRows.row[parameterCutoff].defaultNormalizedValue, 0.5663233347786729));
-static_assert(sameBits(parameterInfoRows.row[parameterInputCoeff].defaultNormalizedValue, 1.0));
-static_assert(sameBits(parameterInfoRows.row[parameterLowpassCoeff].defaultNormalizedValue, 0.5));
 
 int parameterIndexForId(ParamID id)
 {

@@ -5,17 +5,22 @@
 
 #include <stdint.h>
 
-#include "compile_time_log.h"
 #include "parameter_list.h"
-#include "plugin.h"
 #include "vst3_records.h"
+
+static_assert(parameterListComplete(parameterList),
+              "every parameter needs its whole row, with minimum < maximum");
+static_assert(parameterIdsDistinct(parameterList), "two parameters share an id");
+static_assert(parameterStateVersionsInOrder(parameterList),
+              "stateVersion: 1 for the first rows, then the same or one more than the row before (a new row "
+              "goes last, in the layout after the newest or in the newest if no state holds it yet)");
 
 // What the processor and the controller need of a parameter to map and
 // limit its values, derived from its row of the parameter list.
 struct parameterInDataEntry {
     double minimum;
     double maximum;
-    double defaultPlain;  // the engine's default (a float), widened
+    double defaultPlain;  // the row's (a float's value, as the engine takes it)
     uint32_t flags;       // parameterFlag* bits
     double logRatio;      // ln(maximum / minimum) when exponential
 };
@@ -33,9 +38,8 @@ constexpr parameterInDataEntry parameterEntryOf(int number)
 {
     const ParameterListRow& row = parameterList[number];
     const bool exponential = row.mapping == ParameterMapping::exponential;
-    return {row.minimum, row.maximum, (double)plugin_param_default(number),
-            exponential ? parameterFlagExponential : 0u,
-            exponential ? compileTimeLog(row.maximum / row.minimum) : 0.0};
+    return {row.minimum, row.maximum, row.defaultPlain, exponential ? parameterFlagExponential : 0u,
+            parameterLogRatioOf(row)};
 }
 
 // A table with one row per parameter, each made from its number by

@@ -7,7 +7,7 @@
 
 // The one text format there is; a row that asks for another has no code.
 // Checked per row, so that the compiler's note names the row that fails
-// (rowHasTextCode<parameterCutoff>, for instance).
+// (rowHasTextCode<the row's enumerator>).
 template <ParameterNumber row>
 struct rowHasTextCode {
     static_assert(parameterList[row].textFormat == ParameterTextFormat::twoDecimals,
@@ -158,7 +158,7 @@ tresult parameterValueByString(ParamID id, const TChar* string, ParamValue* norm
     double plain;
     TCharToD(string, &plain);
     // The host would store an infinite or NaN value in its automation and
-    // its project (a cutoff text of 0 or below, a text without digits, a
+    // its project (0 or below for an exponential row, a text without digits, a
     // number past the double range): refused like an unknown id.
     const double value = parameterToNormalized(entry, plain);
     if (!__builtin_isfinite(value))

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "plugin_form.h"
+
 namespace renderer {
 
 std::vector<double> responseFrequencies(double rate)
@@ -49,32 +51,28 @@ bool measureResponse(const Effect& effect, const Controls& controls, double rate
 
 bool filterValues(const Effect& effect, const std::vector<Setting>& settings, FilterValues* out)
 {
-    const Parameter* cutoff = effect.find("Cutoff");
-    const Parameter* input = effect.find("Input coefficient");
-    const Parameter* lowpass = effect.find("Lowpass coefficient");
-    if (!cutoff || !input || !lowpass)
-        return false;
-    // The processor keeps plain values as 32-bit floats.
-    out->cutoff = (float)effect.plainValue(*cutoff, settings);
-    out->inputCoeff = (float)effect.plainValue(*input, settings);
-    out->lowpassCoeff = (float)effect.plainValue(*lowpass, settings);
+    for (int i = 0; i < parameterCount; ++i) {
+        const Parameter* p = nullptr;
+        for (const Parameter& q : effect.parameters())
+            p = q.id == parameterList[i].id ? &q : p;
+        if (!p)
+            return false;
+        // The processor keeps plain values as 32-bit floats.
+        out->value[i] = (float)effect.plainValue(*p, settings);
+    }
+    out->cutoff = out->value[parameterCutoff];
     return true;
 }
 
 Response idealResponse(const FilterValues& v, double rate, const std::vector<double>& frequencies)
 {
-    const double fs = rate;
-    const double fc = v.cutoff, a = v.inputCoeff, b = v.lowpassCoeff;
-    const double fp = std::min(fc, prewarpFraction * fs);
-    const double k = std::tan(std::numbers::pi * fp / fs) * fc;
-    const double r = 1 / (fp + k);
-    const double b0 = (a * fp + (a + b) * k) * r;
-    const double b1 = ((a + b) * k - a * fp) * r;
-    const double a1 = (k - fp) * r;
+    const plugin_form::section<double> c =
+        plugin_form::prewarped_section_of(v.value, rate, [](double x) { return std::tan(x); });
     Response out(frequencies.size());
     for (size_t i = 0; i < frequencies.size(); i++) {
-        const std::complex<double> zInv = std::polar(1.0, -2 * std::numbers::pi * frequencies[i] / fs);
-        out[i] = (b0 + b1 * zInv) / (1.0 + a1 * zInv);
+        const std::complex<double> zInv = std::polar(1.0, -2 * std::numbers::pi * frequencies[i] / rate);
+        const std::complex<double> y = (c.b0 + c.b1 * zInv) / (1.0 + c.a1 * zInv);
+        out[i] = plugin_form::output_of(v.value, std::complex<double>(1.0), y);
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effect.h"
+#include "parameter_list.h"
 
 namespace renderer {
 
@@ -16,8 +17,6 @@ using Response = std::vector<std::complex<double>>;
 
 // The lowest frequency shown and measured.
 inline constexpr double lowestFrequency = 10.0;
-// The filter limits its prewarping frequency to this fraction of the rate.
-inline constexpr double prewarpFraction = 0.499;
 
 // Log-spaced frequencies from 10 Hz to 0.999 of half the rate, both
 // included, 24 per octave.
@@ -30,17 +29,19 @@ std::vector<double> responseFrequencies(double sampleRate);
 bool measureResponse(const Effect& effect, const Controls& controls, double sampleRate, int block,
                      const std::vector<double>& frequencies, Response* out, std::string* error);
 
-// The values of our filter's three parameters, as the processor receives them.
+// The values of every parameter of our filter's list, by parameter
+// number, as the processor receives them.
 struct FilterValues {
-    double cutoff, inputCoeff, lowpassCoeff;
+    double value[parameterCount];
+    double cutoff;  // value[parameterCutoff], which the plots mark
 };
-// False if the effect lacks the parameters Cutoff, Input coefficient and
-// Lowpass coefficient.
+// False if the effect lacks a parameter of the list (by its id).
 bool filterValues(const Effect& effect, const std::vector<Setting>& settings, FilterValues* out);
 
-// The bilinear transform of H(s) = a + b·ωc/(s + ωc), prewarped at the cutoff
-// limited to 0.499 of the rate, evaluated in double precision with exact
-// tangents: the curve the filter approximates in single precision.
+// The filter's form (engine/plugin_form.h: the section prewarped at the
+// cutoff limited to 0.499 of the rate, and its output stage), evaluated in
+// double precision with exact tangents: the curve the filter approximates
+// in single precision.
 Response idealResponse(const FilterValues& v, double sampleRate, const std::vector<double>& frequencies);
 
 }  // namespace renderer

@@ -25,8 +25,8 @@ tresult controllerTerminate(IEditController* editController)
     return kResultOk;
 }
 
-// The processor's state (stateSize bytes); a longer stream is read whole
-// and only its first stateSize bytes count.
+// The processor's state, of any layout (state_format.h); a longer stream
+// is read whole and only the first bytes of the newest layout it holds count.
 tresult controllerSetComponentState(IEditController* editController, IBStream* stream)
 {
     controller* self = controllerFromEditController(editController);

@@ -10,26 +10,28 @@
 #include "edition.h"
 #include "module_export.h"
 #include "processor.h"
+#include "product.h"
 #include "product_version.h"
 
-#define VENDOR_NAME "Velmorin"
-#define VENDOR_URL "https://www.velmorin.example"
-#define VENDOR_EMAIL "support@velmorin.example"
-#define SDK_VERSION "VST VST 3.7.13 | Duvan"
 #define CATEGORY_PROCESSOR "Audio Module Class"
 #define CATEGORY_CONTROLLER "Component Controller Class"
-#define SUBCATEGORIES_PROCESSOR "Fx|Filter"
 
 const char16 dataProductNameW[64] = EDITION_PRODUCT_NAME_W;
 const char16 dataVST3ControllerNameW[64] = EDITION_CONTROLLER_NAME_W;
 const char16 dataProductVersionW[64] = PRODUCT_VERSION_W;
-const char16 dataVST3SDKVersionW[64] = u"VST 3.7.13";
+const char16 dataVST3SDKVersionW[64] = PRODUCT_SDK_VERSION_W;
 
 static_assert(sizeof(EDITION_PRODUCT_NAME_W) <= sizeof(dataProductNameW));
 static_assert(sizeof(EDITION_CONTROLLER_NAME_W) <= sizeof(dataVST3ControllerNameW));
 static_assert(sizeof(EDITION_CONTROLLER_NAME) <= sizeof(PClassInfo{}.name));
 static_assert(sizeof(PRODUCT_VERSION_W) <= sizeof(dataProductVersionW));
 static_assert(sizeof(PRODUCT_VERSION) <= sizeof(PClassInfo2{}.version));
+static_assert(sizeof(PRODUCT_SDK_VERSION_W) <= sizeof(dataVST3SDKVersionW));
+static_assert(sizeof(PRODUCT_SDK_VERSION) <= sizeof(PClassInfo2{}.sdkVersion));
+static_assert(sizeof(PRODUCT_SUBCATEGORIES) <= sizeof(PClassInfo2{}.subCategories));
+static_assert(sizeof(PRODUCT_VENDOR_NAME) <= sizeof(PFactoryInfo{}.vendor));
+static_assert(sizeof(PRODUCT_VENDOR_URL) <= sizeof(PFactoryInfo{}.url));
+static_assert(sizeof(PRODUCT_VENDOR_EMAIL) <= sizeof(PFactoryInfo{}.email));
 
 // Class descriptions, by class index.
 struct ClassText {
@@ -42,7 +44,7 @@ struct ClassText {
 };
 
 static const ClassText dataClasses[2] = {
-    {&dataPluginCID, CATEGORY_PROCESSOR, EDITION_PRODUCT_NAME, kDistributable, SUBCATEGORIES_PROCESSOR,
+    {&dataPluginCID, CATEGORY_PROCESSOR, EDITION_PRODUCT_NAME, kDistributable, PRODUCT_SUBCATEGORIES,
      dataProductNameW},
     {&dataControllerCID, CATEGORY_CONTROLLER, EDITION_CONTROLLER_NAME, 0, "", dataVST3ControllerNameW},
 };
@@ -80,9 +82,9 @@ static uint32 factoryRelease(IPluginFactory3*) { return 1; }
 
 static tresult factoryGetFactoryInfo(IPluginFactory3*, PFactoryInfo* info)
 {
-    putText(info->vendor, VENDOR_NAME);
-    putText(info->url, VENDOR_URL);
-    putText(info->email, VENDOR_EMAIL);
+    putText(info->vendor, PRODUCT_VENDOR_NAME);
+    putText(info->url, PRODUCT_VENDOR_URL);
+    putText(info->email, PRODUCT_VENDOR_EMAIL);
     info->flags = kUnicode;
     return kResultOk;
 }
@@ -110,7 +112,7 @@ static tresult factoryGetClassInfo2(IPluginFactory3*, int32 index, PClassInfo2* 
     putText(info->subCategories, c->subCategories);
     info->vendor[0] = 0;
     putText(info->version, PRODUCT_VERSION);
-    putText(info->sdkVersion, SDK_VERSION);
+    putText(info->sdkVersion, PRODUCT_SDK_VERSION);
     return kResultOk;
 }
 

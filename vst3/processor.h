@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The audio processor: one record answering IComponent, IAudioProcessor
-// and IProcessContextRequirements, with the filter engine inside.
+// and IProcessContextRequirements, with the product's engine inside.
 #pragma once
 
 #include "float_modes.h"
 #include "parameters.h"
-#include "plugin.h"
+#include "engine_calls.h"
 #include "vst3.h"
 
 struct pluginInstance {
@@ -16,10 +16,12 @@ struct pluginInstance {
     uint32 refCount;
     FUnknown* hostContext;
 
-    // The filter engine, by value. It needs no heap memory of its own, so
-    // the record holds none and activation and terminate release nothing.
+    // The product's engine, by value (engine_calls.h). It needs no heap
+    // memory of its own, so the record holds none and activation and
+    // terminate release nothing.
     struct plugin plugin;
-    float sampleRate;
+    float sampleRate;                       // setupProcessing's, for the next activation
+    float activeSampleRate;                 // the one handed to the engine at the last setActive(true)
     float parameterValues[parameterCount];  // audio thread's copy, data-index order
     float stateValues[parameterCount];      // shared with getState/setState under syncLock
     uint8 syncLock;                         // 0 free, 1 held; taken by exchange, freed by a release store

@@ -8,6 +8,7 @@
 #include "float_modes.h"
 #include "processor.h"
 #include "processor_params.h"
+#include "product.h"
 
 tresult pluginSetBusArrangements(IAudioProcessor*, SpeakerArrangement* inputs, int32 numIns,
                                  SpeakerArrangement* outputs, int32 numOuts)
@@ -16,7 +17,9 @@ tresult pluginSetBusArrangements(IAudioProcessor*, SpeakerArrangement* inputs, i
         return kInvalidArgument;
     if (numIns != 1 || numOuts != 1 || !inputs || !outputs)
         return kResultFalse;
-    return inputs[0] == kSpeakerM && outputs[0] == kSpeakerM ? kResultOk : kResultFalse;
+    return inputs[0] == PRODUCT_SPEAKER_ARRANGEMENT && outputs[0] == PRODUCT_SPEAKER_ARRANGEMENT
+        ? kResultOk
+        : kResultFalse;
 }
 
 tresult pluginGetBusArrangement(IAudioProcessor*, BusDirection dir, int32 index, SpeakerArrangement* arr)
@@ -25,7 +28,7 @@ tresult pluginGetBusArrangement(IAudioProcessor*, BusDirection dir, int32 index,
         return kInvalidArgument;
     if (!arr)
         return kResultFalse;
-    *arr = kSpeakerM;
+    *arr = PRODUCT_SPEAKER_ARRANGEMENT;
     return kResultOk;
 }
 
@@ -143,7 +146,7 @@ tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
         float_modes::write(blockModes);
 
     processParams(self, data, true);
-    if (self->allBusesActive && rateUsable(self->plugin.sample_rate))
+    if (self->allBusesActive && rateUsable(self->activeSampleRate))
         filterBlock(self, data);
     else
         silenceOutputs(data);

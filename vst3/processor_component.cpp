@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Processor lifecycle, its two mono buses and activation.
+// Processor lifecycle, its two buses (the product's) and activation.
 #include <string.h>
 
 #include "edition.h"
 #include "parameters.h"
 #include "processor.h"
+#include "product.h"
 #include "sync_lock.h"
 
-static const BusInfo busInfoAudioInput = {kAudio, kInput, 1, u"Input", kMain, kDefaultActive};
-static const BusInfo busInfoAudioOutput = {kAudio, kOutput, 1, u"Output", kMain, kDefaultActive};
+static_assert(PRODUCT_BUS_CHANNELS == 1, "the engine's calls carry one channel each way");
+static const BusInfo busInfoAudioInput = {
+    kAudio, kInput, PRODUCT_BUS_CHANNELS, PRODUCT_INPUT_BUS_NAME_W, kMain, kDefaultActive};
+static const BusInfo busInfoAudioOutput = {
+    kAudio, kOutput, PRODUCT_BUS_CHANNELS, PRODUCT_OUTPUT_BUS_NAME_W, kMain, kDefaultActive};
 
 // The one audio bus of each direction, or null for anything else.
 static const BusInfo* audioBus(MediaType type, BusDirection dir, int32 index)
@@ -31,6 +35,7 @@ tresult pluginInitialize(IComponent* component, FUnknown* context)
 
     plugin_init(&self->plugin);
     self->sampleRate = 0;
+    self->activeSampleRate = 0;
     for (int i = 0; i < parameterCount; i++) {
         self->parameterValues[i] = (float)parameterInData[i].defaultPlain;
         self->stateValues[i] = (float)parameterInData[i].defaultPlain;
@@ -101,7 +106,8 @@ tresult pluginSetActive(IComponent* component, TBool state)
         self->allBusesActive = 1;
         if (!self->inputBusActive[0] || !self->outputBusActive[0])
             self->allBusesActive = 0;
-        plugin_set_sample_rate(&self->plugin, self->sampleRate);
+        self->activeSampleRate = self->sampleRate;
+        plugin_set_sample_rate(&self->plugin, self->activeSampleRate);
         plugin_reset(&self->plugin);
     }
     return kResultOk;

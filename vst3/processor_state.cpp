@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The processor's state: one little-endian 32-bit float per parameter
-// (state_format.h), 12 bytes for the three, nothing else. The lock is
+// (state_format.h), 4 bytes per parameter, nothing else. The lock is
 // held only for the few loads and stores; streams and heap stay outside.
 #include <stdlib.h>
 

@@ -6,15 +6,17 @@
 
 #include "state_read.h"
 
-bool stateDecode(const uint8* bytes, float values[parameterCount])
+bool stateDecode(const uint8* bytes, int count, float values[parameterCount])
 {
     bool allNumbers = true;
-    for (int i = 0; i < parameterCount; i++) {
+    for (int i = 0; i < count; i++) {
         const uint8* p = bytes + 4 * i;
         uint32 bits = (uint32)p[0] | (uint32)p[1] << 8 | (uint32)p[2] << 16 | (uint32)p[3] << 24;
         memcpy(&values[i], &bits, sizeof bits);
         allNumbers = allNumbers && values[i] == values[i];
     }
+    for (int i = count; i < parameterCount; i++)
+        values[i] = (float)parameterInData[i].defaultPlain;
     return allNumbers;
 }
 
@@ -28,6 +30,17 @@ void stateEncode(const float values[parameterCount], uint8* bytes)
     }
 }
 
+// The newest layout a stream of length bytes holds: exactly, or with
+// acceptLonger at its start. 0 for none.
+static int layoutOf(int64 length, bool acceptLonger)
+{
+    for (int version = stateVersion; version >= 1; version--) {
+        if (length == stateSizeOf(version) || (acceptLonger && length > stateSizeOf(version)))
+            return version;
+    }
+    return 0;
+}
+
 StateReadResult stateReadValues(IBStream* stream, bool acceptLonger, float values[parameterCount])
 {
     uint8* bytes = nullptr;
@@ -35,9 +48,10 @@ StateReadResult stateReadValues(IBStream* stream, bool acceptLonger, float value
     if (!stateRead(stream, &bytes, &length))
         return StateReadResult::badStream;
     StateReadResult result = StateReadResult::read;
-    if (acceptLonger ? length < stateSize : length != stateSize)
+    const int version = layoutOf(length, acceptLonger);
+    if (version == 0)
         result = StateReadResult::wrongSize;
-    else if (!stateDecode(bytes, values))
+    else if (!stateDecode(bytes, parameterCountInState(parameterList, version), values))
         result = StateReadResult::notANumber;
     free(bytes);
     return result;

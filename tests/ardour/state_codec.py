@@ -2,7 +2,7 @@
 """The processor's state as the DAW tests write and read it, the twin of
 tests/support/state_codec.h: one little-endian float32 per parameter, the plain values in the
 order of the parameter list, nothing else. The list comes as the JSON that parameter_list_json
-writes from parameters/parameter_list.h at build time."""
+writes from parameter_list/parameter_list.h at build time."""
 
 import json
 import struct

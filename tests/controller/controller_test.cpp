@@ -106,7 +106,7 @@ TEST_P(Controller, ComponentStateIsClampedNotSnapped)
     EXPECT_EQ(ec->vtbl->getParamNormalized(ec, lowpassCoeffId), 1.0);
 }
 
-TEST_P(Controller, LongerStreamUsesItsFirstTwelveBytes)
+TEST_P(Controller, LongerStreamUsesOnlyItsFirstStateSizeBytes)
 {
     auto bytes = stateBytes(500.0f, 0.5f, -0.5f);
     bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF, 0xFF});  // a NaN after the state is not looked at
@@ -118,9 +118,9 @@ TEST_P(Controller, LongerStreamUsesItsFirstTwelveBytes)
 
 TEST_P(Controller, RefusedComponentStatesChangeNothing)
 {
-    ASSERT_EQ(setComponentState(stateBytes(250.0f, 0.75f, -0.25f)), kResultOk);
+    const auto before = stateBytes(250.0f, 0.75f, -0.25f);
     struct Case {
-        const char* name;
+        std::string name;
         std::vector<uint8_t> bytes;
         void (*fault)(MemoryStream&);
     };
@@ -128,26 +128,43 @@ TEST_P(Controller, RefusedComponentStatesChangeNothing)
     const auto good = stateBytes(900.0f, 0.0f, 0.0f);
     std::vector<Case> cases = {
         {"empty", {}, none},
-        {"one value short", std::vector<uint8_t>(good.begin(), good.end() - 4), none},
-        {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), none},
+        // A longer stream counts its first bytes: short is short of the first layout.
+        {"one value short",
+         std::vector<uint8_t>(good.begin(), good.begin() + statecodec::firstSize - statecodec::valueSize),
+         none},
+        {"one byte short", std::vector<uint8_t>(good.begin(), good.begin() + statecodec::firstSize - 1),
+         none},
         {"seek fails", good, [](MemoryStream& s) { s.faults.failSeek = true; }},
         {"tell fails", good, [](MemoryStream& s) { s.faults.failTell = true; }},
         {"read fails", good, [](MemoryStream& s) { s.faults.failRead = true; }},
         {"short reads", good, [](MemoryStream& s) { s.faults.readChunk = 4; }},
     };
     for (uint32_t nan : {0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0xFFFFFFFFu})
-        for (int field = 0; field < 3; field++) {
+        for (int field = 0; field < parameterCount; field++) {
             auto b = good;
-            for (int k = 0; k < 4; k++)
-                b[4 * field + k] = (uint8_t)(nan >> (8 * k));
-            cases.push_back({"NaN", b, none});
+            for (size_t k = 0; k < statecodec::valueSize; k++)
+                b[statecodec::valueSize * field + k] = (uint8_t)(nan >> (8 * k));
+            cases.push_back({"NaN in field " + std::to_string(field), b, none});
         }
+    // Each case on a controller of its own, so that one that wrongly takes
+    // a state leaves the next cases to say what they find.
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        auto fresh = module->createController();
+        ASSERT_TRUE(fresh);
+        IEditController* c = fresh.get();
+        ASSERT_EQ(c->vtbl->initialize(c, host.context()), kResultOk);
+        MemoryStream known(before);
+        ASSERT_EQ(c->vtbl->setComponentState(c, known.stream()), kResultOk);
+        std::vector<double> expected;
+        for (ParamID id : ids)
+            expected.push_back(c->vtbl->getParamNormalized(c, id));
         MemoryStream s(k.bytes);
         k.fault(s);
-        EXPECT_EQ(ec->vtbl->setComponentState(ec, s.stream()), kResultFalse);
-        expectPlain(250.0, 0.75, -0.25);
+        EXPECT_EQ(c->vtbl->setComponentState(c, s.stream()), kResultFalse);
+        for (size_t i = 0; i < ids.size(); i++)
+            EXPECT_EQ(c->vtbl->getParamNormalized(c, ids[i]), expected[i]) << "parameter " << i;
+        c->vtbl->terminate(c);
     }
     EXPECT_EQ(ec->vtbl->setComponentState(ec, nullptr), kResultFalse);
 }

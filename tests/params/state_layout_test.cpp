@@ -17,36 +17,42 @@ std::vector<uint8_t> encoded(const float (&values)[parameterCount])
     return bytes;
 }
 
-// The states below are the three parameters' bytes. When the list grows,
-// this fails first and says what to change.
+// The states below are the first layout's: the three parameters it
+// holds, which projects keep. A row that arrives later is appended in a
+// later layout (its stateVersion), so these bytes stay.
 constexpr size_t pinnedSize = 12;
 
 TEST(StateLayout, SizeIsTheListsFourBytesPerParameter)
 {
     EXPECT_EQ(statecodec::size, 4u * parameterCount);
-    EXPECT_EQ(statecodec::size, pinnedSize)
-        << "The state is now " << statecodec::size << " bytes (" << parameterCount << " parameters, 4 each), "
-        << "the pinned states here " << pinnedSize << ". Projects hold states of " << pinnedSize << " bytes, "
-        << "which setState refuses as the wrong size (StateReadResult::wrongSize): decide how they load "
-        << "(docs/architecture.md, how to add a parameter, the state's old size) and test that; then add the "
-        << "new value's 4 little-endian bytes, in list order, to the pinned states below and set pinnedSize "
-        << "to " << statecodec::size << ".";
+    EXPECT_EQ(statecodec::firstSize, pinnedSize)
+        << "The first layout is now " << statecodec::firstSize << " bytes, the pinned states here "
+        << pinnedSize << ". Projects hold states of " << pinnedSize
+        << " bytes: a new row goes after the others with a "
+        << "stateVersion after theirs, so that the first layout stays what it was.";
+}
+
+std::vector<uint8_t> firstLayoutOf(const float (&values)[parameterCount])
+{
+    std::vector<uint8_t> bytes = encoded(values);
+    bytes.resize(statecodec::firstSize);
+    return bytes;
 }
 
 TEST(StateLayout, TwelveBytesOfTheDefaults)
 {
-    ASSERT_EQ(statecodec::size, pinnedSize) << "see SizeIsTheListsFourBytesPerParameter";
+    ASSERT_EQ(statecodec::firstSize, pinnedSize) << "see SizeIsTheListsFourBytesPerParameter";
     float values[parameterCount];
     statecodec::defaults(values);
     // 1000, 1 and 0 as little-endian floats: cutoff, input coefficient, lowpass coefficient.
     const std::vector<uint8_t> pinned = {0x00, 0x00, 0x7A, 0x44, 0x00, 0x00,
                                          0x80, 0x3F, 0x00, 0x00, 0x00, 0x00};
-    EXPECT_EQ(pinned, encoded(values));
+    EXPECT_EQ(pinned, firstLayoutOf(values));
 }
 
 TEST(StateLayout, EachValueInListOrderAndBack)
 {
-    ASSERT_EQ(statecodec::size, pinnedSize) << "see SizeIsTheListsFourBytesPerParameter";
+    ASSERT_EQ(statecodec::firstSize, pinnedSize) << "see SizeIsTheListsFourBytesPerParameter";
     float values[parameterCount];
     statecodec::defaults(values);
     values[parameterCutoff] = 440.0f;
@@ -55,7 +61,7 @@ TEST(StateLayout, EachValueInListOrderAndBack)
     const std::vector<uint8_t> pinned = {0x00, 0x00, 0xDC, 0x43, 0x00, 0x00,
                                          0x00, 0xBF, 0x00, 0x00, 0x80, 0x3E};
     const std::vector<uint8_t> bytes = encoded(values);
-    EXPECT_EQ(pinned, bytes);
+    EXPECT_EQ(pinned, firstLayoutOf(values));
     float back[parameterCount];
     statecodec::decode(bytes.data(), back);
     for (int i = 0; i < parameterCount; ++i)

@@ -48,7 +48,8 @@ const ReadCase readCases[] = {
      StateReadResult::wrongSize},
     {"oneByteShort", false, [](testhost::MemoryStream* s) { s->data().pop_back(); },
      StateReadResult::wrongSize},
-    {"oneByteShortForTheController", true, [](testhost::MemoryStream* s) { s->data().pop_back(); },
+    {"oneByteShortOfTheFirstLayoutForTheController", true,
+     [](testhost::MemoryStream* s) { s->data().resize(statecodec::firstSize - 1); },
      StateReadResult::wrongSize},
     {"empty", false, [](testhost::MemoryStream* s) { s->data().clear(); }, StateReadResult::wrongSize},
     {"seekFails", false, [](testhost::MemoryStream* s) { s->faults.failSeek = true; },
@@ -106,6 +107,48 @@ TEST(StateRead, ReadGivesTheValuesInListOrder)
     statecodec::defaults(expected);
     for (int i = 0; i < parameterCount; ++i)
         EXPECT_EQ(values[i], expected[i]) << parameterList[i].title;
+}
+
+// A state of each layout loads: the values it holds, and the rows that
+// arrived after it at their defaults.
+TEST(StateRead, EveryLayoutLoadsWithTheLaterRowsAtTheirDefaults)
+{
+    float maxima[parameterCount];
+    for (int i = 0; i < parameterCount; ++i)
+        maxima[i] = (float)parameterList[i].maximum;
+    std::vector<uint8_t> full(statecodec::size);
+    statecodec::encode(maxima, full.data());
+    float defaults[parameterCount];
+    statecodec::defaults(defaults);
+    for (int version = 1; version <= statecodec::newestVersion; ++version) {
+        SCOPED_TRACE(version);
+        const size_t size = statecodec::sizeOf(version);
+        for (bool acceptLonger : {false, true}) {
+            testhost::MemoryStream stream(std::vector<uint8_t>(full.begin(), full.begin() + size));
+            float values[parameterCount];
+            ASSERT_EQ(stateReadValues(stream.stream(), acceptLonger, values), StateReadResult::read);
+            for (int i = 0; i < parameterCount; ++i)
+                EXPECT_EQ(values[i], i < (int)(size / statecodec::valueSize) ? maxima[i] : defaults[i]) << i;
+        }
+    }
+}
+
+// The processor takes a stream of a layout's size, the controller any
+// stream at least as long as the first layout.
+TEST(StateRead, EveryLengthIsALayoutOrWrong)
+{
+    for (size_t n = 0; n <= statecodec::size + statecodec::valueSize; ++n) {
+        std::vector<uint8_t> bytes(n, 0);
+        float values[parameterCount];
+        testhost::MemoryStream exact(bytes);
+        EXPECT_EQ(stateReadValues(exact.stream(), false, values),
+                  statecodec::isLayoutSize(n) ? StateReadResult::read : StateReadResult::wrongSize)
+            << n << " bytes";
+        testhost::MemoryStream longer(bytes);
+        EXPECT_EQ(stateReadValues(longer.stream(), true, values),
+                  n >= statecodec::firstSize ? StateReadResult::read : StateReadResult::wrongSize)
+            << n << " bytes";
+    }
 }
 
 }  // namespace

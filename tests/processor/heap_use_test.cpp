@@ -1,57 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Heap use as the module makes it: none inside process or the lifecycle
-// calls; a state call gives back whatever it takes before it returns. This executable puts its
-// own malloc in front of the C library's (its symbols are exported, so the
-// loaded module's calls land here), so it is built without sanitizers.
+// calls; a state call gives back whatever it takes before it returns,
+// counted by the test's own malloc (counting_malloc.h).
+#include "counting_malloc.h"
 #include "narrow_arguments.h"
 #include "processor_fixture.h"
-
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-extern "C" void __libc_free(void*);
-
-namespace {
-// Counted only on the thread and while a test asks for it.
-thread_local bool counting = false;
-thread_local long allocations = 0, releases = 0;
-// While counting, every allocation fails (and is still counted).
-thread_local bool exhausted = false;
-}  // namespace
-
-extern "C" void* malloc(size_t n)
-{
-    if (counting)
-        allocations++;
-    return counting && exhausted ? nullptr : __libc_malloc(n);
-}
-extern "C" void* calloc(size_t n, size_t size)
-{
-    if (counting)
-        allocations++;
-    return counting && exhausted ? nullptr : __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, size_t n)
-{
-    if (counting)
-        allocations++;
-    return counting && exhausted ? nullptr : __libc_realloc(p, n);
-}
-extern "C" void free(void* p)
-{
-    if (counting && p)
-        releases++;
-    __libc_free(p);
-}
 
 using namespace proctest;
 
 namespace {
-
-struct Count {
-    explicit Count(bool fail = false) { allocations = releases = 0, counting = true, exhausted = fail; }
-    ~Count() { counting = false, exhausted = false; }
-};
 
 using HeapUse = ProcessorTest;
 

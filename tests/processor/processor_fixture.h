@@ -23,6 +23,7 @@
 #include "processor.h"
 #include "state_values.h"
 #include "test_constants.h"
+#include "test_noise.h"
 #include "vst3.h"
 
 namespace proctest {
@@ -50,16 +51,7 @@ inline Values applied(Values v)
     return v;
 }
 
-// Deterministic noise in [-1, 1).
-inline std::vector<float> noise(size_t n, uint32_t seed = 1)
-{
-    std::vector<float> x(n);
-    for (auto& s : x) {
-        seed = seed * 1664525u + 1013904223u;
-        s = (float)((seed >> 8) * (1.0 / 8388608.0) - 1.0);
-    }
-    return x;
-}
+using testsignal::noise;
 
 // Equal sample for sample, bit for bit (+0 and -0 counted equal).
 inline ::testing::AssertionResult sameSamples(const std::vector<float>& a, const std::vector<float>& b)

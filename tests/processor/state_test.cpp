@@ -97,10 +97,11 @@ TEST_P(State, RefusedStatesChangeNothing)
     };
     // NaNs of several bit patterns in each field.
     for (uint32_t nan : {0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0xFF800001u, 0x7FFFFFFFu, 0xFFFFFFFFu})
-        for (int field = 0; field < 3; field++) {
-            uint32_t f[3] = {0x44610000u, 0x3F000000u, 0x3F000000u};
-            f[field] = nan;
-            cases.push_back({"NaN", stateBits(f[0], f[1], f[2]), none});
+        for (int field = 0; field < parameterCount; field++) {
+            auto b = good;
+            for (size_t k = 0; k < statecodec::valueSize; k++)
+                b[statecodec::valueSize * field + k] = (uint8_t)(nan >> (8 * k));
+            cases.push_back({"NaN", b, none});
         }
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "module.h"
 #include "preset_file.h"
 #include "sound.h"
+#include "state_values.h"
 #include "test_constants.h"
 #include "tool_run.h"
 
@@ -126,6 +128,21 @@ TEST_P(Presets, ByNameFromTheUsersPresetFolder)
     EXPECT_NE(missing.err.find("the presets are:\n  High shelf"), std::string::npos) << missing.err;
 }
 
+// The settings as the renderer prints them: every parameter of the list,
+// by its title, with its plain value (as printf's %.6g) and units.
+std::string settingsTextOf(const statecodec::Values& v)
+{
+    std::string s;
+    for (int i = 0; i < parameterCount; ++i) {
+        char value[64];
+        std::snprintf(value, sizeof value, "%.6g", (double)v.value[i]);
+        s += (i == 0 ? "" : ", ") + std::string(parameterList[i].title) + " " + value;
+        if (parameterList[i].units[0] != 0)
+            s += " " + std::string(parameterList[i].units);
+    }
+    return s;
+}
+
 // --save-preset writes what the factory presets are made of: the state
 // for the settings, after a preset when one is given.
 TEST_P(Presets, SavedPresetIsTheFactorysForTheSameValues)
@@ -135,8 +152,8 @@ TEST_P(Presets, SavedPresetIsTheFactorysForTheSameValues)
     ToolResult r = runTool({"--plugin", m.bundle, "--set", "Cutoff=80", "--set", "LP coeff=-1",
                             "--save-preset", dir + "/mine.vstpreset"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("preset: " + dir +
-                         "/mine.vstpreset (Cutoff 80 Hz, Input coefficient 1, Lowpass coefficient -1)"),
+    EXPECT_NE(r.out.find("preset: " + dir + "/mine.vstpreset (" +
+                         settingsTextOf(statecodec::Values(80.0f, 1.0f, -1.0f)) + ")"),
               std::string::npos)
         << r.out;
     EXPECT_EQ(readText(dir + "/mine.vstpreset"),
@@ -247,7 +264,7 @@ const BadPreset badPresets[] = {
      "'Comp' chunk lies outside the file's data"},
     {"shortChunk",
      [](std::vector<uint8_t>* b) {
-         putU64(b, entryAt + testhost::presetEntrySizeAt, published::stateSize - 4);
+         putU64(b, entryAt + testhost::presetEntrySizeAt, statecodec::firstSize - statecodec::valueSize);
      },
      "refused the preset's component state"},
     {"noComponentChunk", [](std::vector<uint8_t>* b) { std::memcpy(b->data() + entryAt, "Info", 4); },

@@ -17,7 +17,7 @@ template <class Row, std::size_t rows>
 constexpr PerParameter<Row> perParameter(Row (&&table)[rows])
 {
     static_assert(rows == parameterCount,
-                  "this table needs one row per parameter of parameters/parameter_list.h");
+                  "this table needs one row per parameter of parameter_list/parameter_list.h");
     PerParameter<Row> out{};
     for (std::size_t i = 0; i < rows; ++i)
         out[i] = table[i];

@@ -13,7 +13,27 @@
 
 namespace statecodec {
 
-inline constexpr size_t size = 4 * parameterCount;
+// 4 bytes per parameter.
+inline constexpr size_t valueSize = 4;
+inline constexpr size_t size = valueSize * parameterCount;
+
+// The layouts: each row of the list says in which it arrived, and a state
+// of a layout holds the leading rows that arrived in it or before.
+inline constexpr int newestVersion = parameterStateVersion(parameterList);
+inline constexpr size_t sizeOf(int version)
+{
+    return valueSize * parameterCountInState(parameterList, version);
+}
+inline constexpr size_t firstSize = sizeOf(1);
+static_assert(sizeOf(newestVersion) == size);
+inline constexpr bool isLayoutSize(size_t n)
+{
+    for (int v = 1; v <= newestVersion; ++v) {
+        if (n == sizeOf(v))
+            return true;
+    }
+    return false;
+}
 
 inline void encode(const float (&values)[parameterCount], uint8_t* bytes)
 {

@@ -2,7 +2,7 @@
 // What a host reads from the plug-in, written out once for every suite.
 // The factory's shared texts are written independently of the plug-in's
 // own, so that a wrong constant there shows up here. The parameters and
-// the state follow from the parameter list (parameters/parameter_list.h),
+// the state follow from the parameter list (parameter_list/parameter_list.h),
 // the editions from editions/editions.json; tests/params and
 // FactoryEditions pin what those lists hold to what hosts have always
 // seen. The version is the project's, set once in the top-level

@@ -30,7 +30,7 @@ add_test(NAME windows_install
 # (tests/windows_arm64, the windows-arm64 preset).
 add_executable(windows_module_session ${PROJECT_SOURCE_DIR}/tests/older_system/module_session.cpp)
 target_include_directories(windows_module_session PRIVATE
-  ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/parameters)
+  ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/parameter_list ${PROJECT_SOURCE_DIR}/parameter_schema)
 target_compile_options(windows_module_session PRIVATE -fno-exceptions -fno-rtti)
 target_link_options(windows_module_session PRIVATE -static-libgcc -static)
 set_target_properties(windows_module_session PROPERTIES OUTPUT_NAME module_session LINKER_LANGUAGE C
@@ -40,7 +40,7 @@ set_target_properties(windows_module_session PROPERTIES OUTPUT_NAME module_sessi
 # (tests/windows_arm64/module_rules.cpp).
 add_executable(windows_module_rules ${PROJECT_SOURCE_DIR}/tests/windows_arm64/module_rules.cpp)
 target_include_directories(windows_module_rules PRIVATE ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/arch
-  ${PROJECT_SOURCE_DIR}/parameters ${PROJECT_SOURCE_DIR}/tests/older_system)
+  ${PROJECT_SOURCE_DIR}/parameter_list ${PROJECT_SOURCE_DIR}/parameter_schema ${PROJECT_SOURCE_DIR}/tests/older_system)
 target_compile_options(windows_module_rules PRIVATE -fno-exceptions -fno-rtti)
 target_link_options(windows_module_rules PRIVATE -static-libgcc -static)
 set_target_properties(windows_module_rules PROPERTIES OUTPUT_NAME module_rules LINKER_LANGUAGE C

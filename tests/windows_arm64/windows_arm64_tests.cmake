@@ -45,13 +45,13 @@ endfunction()
 
 iir1_arm64_program(module_session_arm64 ${PROJECT_SOURCE_DIR}/tests/older_system/module_session.cpp)
 target_include_directories(module_session_arm64 PRIVATE
-  ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/parameters)
+  ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/parameter_list ${PROJECT_SOURCE_DIR}/parameter_schema)
 iir1_arm64_program(module_rules_arm64 ${CMAKE_CURRENT_LIST_DIR}/module_rules.cpp)
 target_include_directories(module_rules_arm64 PRIVATE ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/arch
-  ${PROJECT_SOURCE_DIR}/parameters ${PROJECT_SOURCE_DIR}/tests/older_system)
+  ${PROJECT_SOURCE_DIR}/parameter_list ${PROJECT_SOURCE_DIR}/parameter_schema ${PROJECT_SOURCE_DIR}/tests/older_system)
 iir1_arm64_program(cutoff_sweep_arm64 ${PROJECT_SOURCE_DIR}/tests/params/cutoff_sweep_print.cpp)
 target_include_directories(cutoff_sweep_arm64 PRIVATE
-  ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/parameters
+  ${PROJECT_SOURCE_DIR}/abi ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/parameter_list ${PROJECT_SOURCE_DIR}/parameter_schema
   ${PROJECT_SOURCE_DIR}/tests/older_system)
 iir1_arm64_program(golden_arm64 ${PROJECT_SOURCE_DIR}/tools/golden/golden.cpp)
 target_link_libraries(golden_arm64 PRIVATE engine)

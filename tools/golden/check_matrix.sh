@@ -48,7 +48,7 @@ for cxx in $compilers; do
       exe=$work/golden$name
       # No contraction into fused multiply-adds, no fast-math.
       if ! "$cxx" $target -std=c++20 $opt $core -ffp-contract=off -fno-fast-math $processor_options \
-          -Wall -Wextra -Werror -I"$src/engine" -I"$src/arch" -I"$src/parameters" \
+          -Wall -Wextra -Werror -I"$src/engine" -I"$src/arch" -I"$src/parameter_list" -I"$src/parameter_schema" \
           "$src/tools/golden/golden.cpp" "$src/engine/plugin.cpp" \
           -o "$exe"; then
         echo "FAIL: $name does not build"

@@ -82,10 +82,10 @@ void warnCutoffLimit(const Effect& effect, const Controls& controls, double rate
         for (const Breakpoint& b : lane.points)
             if (lane.id == cutoff->id)
                 highest = std::fmax(highest, effect.toPlain(*cutoff, b.normalized));
-    const double limit = prewarpFraction * rate;
+    const double limit = prewarpFraction() * rate;
     if (!(highest > limit))
         return;
-    const double corner = rate / M_PI * std::atan(std::tan(M_PI * prewarpFraction) * highest / limit);
+    const double corner = rate / M_PI * std::atan(std::tan(M_PI * prewarpFraction()) * highest / limit);
     warn("Cutoff " + plainText(highest) + " Hz is above 0.499 of the sample rate (" + plainText(limit) +
          " Hz at " + plainText(rate) +
          " Hz): the plug-in limits its prewarping there, so its filter's corner "

@@ -10,6 +10,8 @@
 
 namespace renderer {
 
+double prewarpFraction() { return plugin_form::prewarp_fraction; }
+
 std::vector<double> responseFrequencies(double rate)
 {
     // Just below half the rate, where a lowpass has no response left to

@@ -38,6 +38,10 @@ struct FilterValues {
 // False if the effect lacks a parameter of the list (by its id).
 bool filterValues(const Effect& effect, const std::vector<Setting>& settings, FilterValues* out);
 
+// The fraction of the rate above which the filter limits its prewarping
+// frequency, so that its corner stays just below half the rate.
+double prewarpFraction();
+
 // The filter's form (engine/plugin_form.h: the section prewarped at the
 // cutoff limited to 0.499 of the rate, and its output stage), evaluated in
 // double precision with exact tangents: the curve the filter approximates

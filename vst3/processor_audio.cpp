@@ -150,8 +150,12 @@ tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
     processParams(self, data, false);
 
     // The caller's flush modes come back; exception flags raised meanwhile
-    // stay. Where nothing was switched on, there is nothing to switch off.
+    // stay. Where nothing was switched on, there is nothing to switch off,
+    // unless the walk after the block ran the host's code (its queues),
+    // which may have switched them off.
     if (blockModes != callerModes)
         float_modes::restore(callerModes, float_modes::flushModes);
+    else if (data->inputParameterChanges)
+        float_modes::restoreAfterHostCode(callerModes, float_modes::flushModes);
     return kResultOk;
 }

@@ -116,15 +116,19 @@ static bool rateUsable(float sampleRate) { return sampleRate >= FLT_MIN && sampl
 // own write, and all the block's arithmetic after it, would wait too.
 static inline float_modes::Word callerModesOf(pluginInstance* self)
 {
+    // Loaded before the read: where the two are known equal, a compiler
+    // keeps the earlier value (clang took the read when it came first).
+    float_modes::Word remembered = self->lastCallerModes;
     const float_modes::Word read = float_modes::read();
-    if (__builtin_expect(read != self->lastCallerModes, 0)) {
+    if (__builtin_expect(read != remembered, 0)) {
         self->lastCallerModes = read;
         return read;
     }
-    // Loaded again after the barrier, so that the compiler cannot take the
-    // read that it equals instead.
-    asm volatile("" : : : "memory");
-    return self->lastCallerModes;
+    // The word compared, which equals the read, not loaded again: no other
+    // thread's word even for a host that calls one instance from two. The
+    // empty statement hides the equality from the compiler.
+    asm("" : "+r"(remembered));
+    return remembered;
 }
 
 tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)

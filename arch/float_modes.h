@@ -102,15 +102,15 @@ inline void restore(Word caller, Word) { write(caller); }
 
 inline constexpr Word flushModes = flushResults | flushInputs;
 
-// After host code that ran with the caller's modes already in place (so
-// that nothing was switched for the block): the host may have changed
-// them, and then the caller's come back. Mostly it did not, and nothing
-// is written.
-inline void restoreAfterHostCode(Word caller, Word modes)
+// After host code that ran with the caller's modes already in place (the
+// caller had every one of modes on, so nothing was switched for the
+// block): the host may have switched some off, and then they come back
+// on. Mostly it did not, and nothing is written.
+inline void restoreAfterHostCode(Word modes)
 {
     const Word now = read();
-    if (__builtin_expect((now & modes) != (caller & modes), 0))
-        write((now & ~modes) | (caller & modes));
+    if (__builtin_expect((now & modes) != modes, 0))
+        write(now | modes);
 }
 
 }  // namespace float_modes

@@ -160,6 +160,6 @@ tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
     if (blockModes != callerModes)
         float_modes::restore(callerModes, float_modes::flushModes);
     else if (data->inputParameterChanges)
-        float_modes::restoreAfterHostCode(callerModes, float_modes::flushModes);
+        float_modes::restoreAfterHostCode(float_modes::flushModes);
     return kResultOk;
 }

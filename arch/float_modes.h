@@ -102,4 +102,15 @@ inline void restore(Word caller, Word) { write(caller); }
 
 inline constexpr Word flushModes = flushResults | flushInputs;
 
+// After host code that ran with the caller's modes already in place (the
+// caller had every one of modes on, so nothing was switched for the
+// block): the host may have switched some off, and then they come back
+// on. Mostly it did not, and nothing is written.
+inline void restoreAfterHostCode(Word modes)
+{
+    const Word now = read();
+    if (__builtin_expect((now & modes) != modes, 0))
+        write(now | modes);
+}
+
 }  // namespace float_modes

@@ -63,6 +63,9 @@ uint32 changesRelease(IParameterChanges* c)
 int32 changesGetParameterCount(IParameterChanges* c)
 {
     ParameterChanges* s = changesOf(c);
+    const size_t call = (size_t)s->countCalls++;
+    if (call < s->reportedCounts.size())
+        return s->reportedCounts[call];
     return s->reportedCount >= 0 ? s->reportedCount : s->size();
 }
 IParamValueQueue* changesGetParameterData(IParameterChanges* c, int32 index)

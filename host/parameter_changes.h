@@ -52,6 +52,9 @@ public:
     // Appends an entry for which getParameterData returns null.
     void addNull();
     int32 reportedCount = -1;  // getParameterCount answer if >= 0, else entries
+    // When given, the answers of the first getParameterCount calls, in turn.
+    std::vector<int32> reportedCounts;
+    int countCalls = 0;
     int getDataCalls = 0;
     int addRefs = 0, releases = 0;
 

@@ -119,15 +119,19 @@ static bool rateUsable(float sampleRate) { return sampleRate >= FLT_MIN && sampl
 // own write, and all the block's arithmetic after it, would wait too.
 static inline float_modes::Word callerModesOf(pluginInstance* self)
 {
+    // Loaded before the read: where the two are known equal, a compiler
+    // keeps the earlier value (clang took the read when it came first).
+    float_modes::Word remembered = self->lastCallerModes;
     const float_modes::Word read = float_modes::read();
-    if (__builtin_expect(read != self->lastCallerModes, 0)) {
+    if (__builtin_expect(read != remembered, 0)) {
         self->lastCallerModes = read;
         return read;
     }
-    // Loaded again after the barrier, so that the compiler cannot take the
-    // read that it equals instead.
-    asm volatile("" : : : "memory");
-    return self->lastCallerModes;
+    // The word compared, which equals the read, not loaded again: no other
+    // thread's word even for a host that calls one instance from two. The
+    // empty statement hides the equality from the compiler.
+    asm("" : "+r"(remembered));
+    return remembered;
 }
 
 tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
@@ -153,8 +157,12 @@ tresult pluginProcess(IAudioProcessor* processor, ProcessData* data)
     processParams(self, data, false);
 
     // The caller's flush modes come back; exception flags raised meanwhile
-    // stay. Where nothing was switched on, there is nothing to switch off.
+    // stay. Where nothing was switched on, there is nothing to switch off,
+    // unless the walk after the block ran the host's code (its queues),
+    // which may have switched them off.
     if (blockModes != callerModes)
         float_modes::restore(callerModes, float_modes::flushModes);
+    else if (data->inputParameterChanges)
+        float_modes::restoreAfterHostCode(float_modes::flushModes);
     return kResultOk;
 }

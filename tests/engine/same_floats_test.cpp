@@ -7,11 +7,11 @@
 // ways with its neighbours, with flush-to-zero and denormals-are-zero off and
 // on, in the default rounding mode.
 //
-// The other rounding modes are no part of the comparison with the frozen
-// formulas: there the bits depend on the compiler, for the old code as for
-// the new (Clang rewrites a * -c + c as c - a * c, the same only when
-// rounding is to nearest). Under them the update is compared with a fresh
-// record's instead: nothing kept may serve.
+// In the other rounding modes the bits depend on the compiler, for the old
+// code as for the new: Clang rewrites a * -c + c as c - a * c, the same
+// only when rounding is to nearest, so there the comparison with the
+// frozen formulas is made with GCC only. Under them the update is also
+// compared with a fresh record's: nothing kept may serve.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +75,14 @@ private:
 inline void pin(float& v) { float_ops::hideVolatile(v); }
 
 constexpr float_modes::Word bothFlushModes[] = {0, flushModes};
+
+// Whether the reference formulas give the engine's bits in the directed
+// rounding modes too: with GCC they do; Clang rewrites a * -c + c there.
+#if defined(__clang__)
+constexpr bool referenceInDirectedModes = false;
+#else
+constexpr bool referenceInDirectedModes = true;
+#endif
 
 struct Mismatch {
     const char* what;
@@ -341,20 +349,14 @@ public:
 
     // One update through the engine's setters, compared with the reference
     // computed from nothing in the same modes; in a directed rounding mode,
-    // with the engine's update of a fresh record.
+    // with the engine's update of a fresh record too (with it alone where
+    // the compiler makes the reference's bits its own there).
     ::testing::AssertionResult check(float fs, float fc, Coeffs q, float_modes::Word modes)
     {
         set(&p_, fs, fc, q);
-        reference::coefficients want;
-        if (modes & roundingMask) {
-            plugin fresh;
-            std::memset(&fresh, 0, sizeof fresh);
-            set(&fresh, fs, fc, q);
-            const ModeScope mode(modes);
-            update(&p_);
-            update(&fresh);
-            want = {fresh.b0, fresh.b1, fresh.a1, fresh.state};
-        } else {
+        const bool directed = (modes & roundingMask) != 0;
+        reference::coefficients want, fromFresh = {};
+        {
             const ModeScope mode(modes);
             update(&p_);
             float in[] = {fs, fc, q.input, q.lowpass};
@@ -364,6 +366,18 @@ public:
             for (float* v : {&want.b0, &want.b1, &want.a1, &want.state})
                 pin(*v);
         }
+        if (directed) {
+            plugin fresh;
+            std::memset(&fresh, 0, sizeof fresh);
+            set(&fresh, fs, fc, q);
+            {
+                const ModeScope mode(modes);
+                update(&fresh);
+            }
+            fromFresh = {fresh.b0, fresh.b1, fresh.a1, fresh.state};
+            if (!referenceInDirectedModes)
+                want = fromFresh;
+        }
         const float a1 = want.a1;
         if (a1 > -1.0f && a1 < 1.0f)
             ways.inside++;
@@ -372,14 +386,21 @@ public:
         else
             ways.outside++;
         const float got[] = {p_.b0, p_.b1, p_.a1, p_.state};
-        const float expected[] = {want.b0, want.b1, want.a1, want.state};
+        const reference::coefficients* sides[] = {&want, directed ? &fromFresh : &want};
+        const char* const sideNames[] = {referenceInDirectedModes || !directed ? "reference" : "fresh record",
+                                         "fresh record"};
         const char* const names[] = {"b0", "b1", "a1", "state"};
-        for (int i = 0; i < 4; ++i)
-            if (bitsOf(got[i]) != bitsOf(expected[i]))
-                return ::testing::AssertionFailure()
-                    << names[i] << " at rate " << hexFloat(fs) << ", cutoff " << hexFloat(fc)
-                    << ", coefficients " << q.input << " " << q.lowpass << ", modes " << hex(modes)
-                    << ": reference " << hex(bitsOf(expected[i])) << ", engine " << hex(bitsOf(got[i]));
+        for (int side = 0; side < 2; ++side) {
+            const reference::coefficients& w = *sides[side];
+            const float expected[] = {w.b0, w.b1, w.a1, w.state};
+            for (int i = 0; i < 4; ++i)
+                if (bitsOf(got[i]) != bitsOf(expected[i]))
+                    return ::testing::AssertionFailure()
+                        << names[i] << " at rate " << hexFloat(fs) << ", cutoff " << hexFloat(fc)
+                        << ", coefficients " << q.input << " " << q.lowpass << ", modes " << hex(modes)
+                        << ": " << sideNames[side] << " " << hex(bitsOf(expected[i])) << ", engine "
+                        << hex(bitsOf(got[i]));
+        }
         if (p_.params_changed != 0)
             return ::testing::AssertionFailure() << "flag left raised";
         return ::testing::AssertionSuccess();

@@ -16,23 +16,33 @@ protected:
     Values current() { return applied(audible); }
 };
 
+// With two points or more: the first acts before the block, the last
+// after it, and nothing in between.
 TEST_P(Params, FirstPointAtZeroBeforeAndLastPositivePointAfterTheBlock)
 {
     const double at0 = cutoffNormalized(300.0), at10 = cutoffNormalized(5000.0),
                  at20 = cutoffNormalized(800.0);
-    ParameterChanges changes;
-    changes.add(cutoffId, {{0, at0}, {10, at10}, {20, at20}});
-    Values v = current();
-    v[parameterCutoff] = cutoffPlain(at0);
-    Reference during(rate, v);
-    const auto x = noise(64, 5);
-    EXPECT_TRUE(sameSamples(block(x, changes.changes()), during.run(x)));
-    EXPECT_EQ(savedValues()[parameterCutoff], cutoffPlain(at20));
+    const std::vector<std::vector<testhost::ScriptedPoint>> queues = {
+        {{0, at0}, {10, at10}, {20, at20}},
+        {{0, at0}, {20, at20}},
+    };
+    for (const auto& points : queues) {
+        SCOPED_TRACE(::testing::Message() << points.size() << " points");
+        ASSERT_EQ(recordOf(component.get())->synced, 1) << "nothing to reconcile";
+        ParameterChanges changes;
+        changes.add(cutoffId, points);
+        Values v = savedValues();
+        v[parameterCutoff] = cutoffPlain(at0);
+        Reference during(rate, v);
+        const auto x = noise(64, 5);
+        EXPECT_TRUE(sameSamples(block(x, changes.changes()), during.run(x)));
+        EXPECT_EQ(savedValues()[parameterCutoff], cutoffPlain(at20));
 
-    // The point at 20 holds from the next block, which starts from rest.
-    v[parameterCutoff] = cutoffPlain(at20);
-    Reference next(rate, v);
-    EXPECT_TRUE(sameSamples(block(x), next.run(x)));
+        // The point at 20 holds from the next block, which starts from rest.
+        v[parameterCutoff] = cutoffPlain(at20);
+        Reference next(rate, v);
+        EXPECT_TRUE(sameSamples(block(x), next.run(x)));
+    }
 }
 
 TEST_P(Params, OnlyTheFirstOfTwoPointsAtZeroActs)
@@ -66,6 +76,25 @@ TEST_P(Params, PointInsideTheBlockActsAfterItBesideAQueueDoneAtTheStart)
     EXPECT_EQ(savedValues(), v);
     Reference next(rate, v);
     EXPECT_TRUE(sameSamples(block(x), next.run(x)));
+}
+
+// The walk after the block is left out when the walk before found every
+// queue done at the start, but only for as many queues as it walked: a
+// host whose count grows in between has its new queue's point acted on.
+TEST_P(Params, QueueCountGrownAfterTheBlockIsWalkedAgain)
+{
+    ParameterChanges changes;
+    changes.add(cutoffId, {{0, cutoffNormalized(900.0)}});
+    changes.add(inputCoeffId, {{7, coeffNormalized(-0.25)}});
+    changes.reportedCounts = {1, 2};
+    Values v = current();
+    v[parameterCutoff] = cutoffPlain(cutoffNormalized(900.0));
+    Reference during(rate, v);
+    const auto x = noise(64, 9);
+    EXPECT_TRUE(sameSamples(block(x, changes.changes()), during.run(x)));
+    ASSERT_EQ(changes.countCalls, 2);
+    v[parameterInputCoeff] = -0.25f;
+    EXPECT_EQ(savedValues(), v);
 }
 
 TEST_P(Params, SinglePointInsideTheBlockActsAfterIt)

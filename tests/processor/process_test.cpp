@@ -88,18 +88,22 @@ TEST_P(Process, SetupCyclesAtManyRates)
 // A host's parameter changes object that records the floating-point
 // mode each time the processor asks it for its queues.
 // With a rounding mode given, it also switches to that mode in each call,
-// as a host might from inside its callback.
+// as a host might from inside its callback; asked to, it switches the
+// flush modes off in the call after the block.
 struct ModeProbe {
     IParameterChanges iface;
     std::vector<float_modes::Word> seen;
     float_modes::Word setRounding = 0;
     bool setsRounding = false;
+    bool clearsFlushModesAfter = false;
     static int32 count(IParameterChanges* self)
     {
         ModeProbe* probe = (ModeProbe*)self;
         probe->seen.push_back(float_modes::read());
         if (probe->setsRounding)
             float_modes::write((float_modes::read() & ~float_modes::roundingMask) | probe->setRounding);
+        if (probe->clearsFlushModesAfter && probe->seen.size() == 2)
+            float_modes::write(float_modes::read() & ~flushModes);
         return 0;
     }
     static tresult query(IParameterChanges*, const TUID, void** obj)
@@ -174,6 +178,29 @@ TEST_P(Process, RoundingSetInACallbackAfterTheBlock)
         const float_modes::Word rounding =
             written && hardware::restoresWholeControlWord ? 0 : float_modes::roundUp;
         EXPECT_EQ(hardware::withoutFlags(after), hardware::withoutFlags(caller | modes | rounding))
+            << "modes 0x" << std::hex << modes;
+    }
+}
+
+// A host callback after the block that switches the flush modes off (on
+// x86-64 with the default word: the caller's 0x9FC0 reset to 0x1F80): the
+// caller's come back, also where the block found them on and switched
+// nothing.
+TEST_P(Process, FlushModesClearedInACallbackAfterTheBlockComeBack)
+{
+    activate();
+    const float_modes::Word saved = float_modes::read();
+    const float_modes::Word caller = saved & ~(flushModes | float_modes::roundingMask);
+    for (float_modes::Word modes : hardware::flushModeSets) {
+        ModeProbe probe;
+        probe.clearsFlushModesAfter = true;
+        std::vector<float> in(32, 0.5f), out(32, 0.0f);
+        float_modes::write(caller | modes);
+        tresult r = testhost::processBlock(processor.get(), in.data(), out.data(), 32, &probe.iface);
+        const float_modes::Word after = float_modes::read();
+        float_modes::write(saved);
+        ASSERT_EQ(r, kResultOk);
+        EXPECT_EQ(hardware::withoutFlags(after), hardware::withoutFlags(caller | modes))
             << "modes 0x" << std::hex << modes;
     }
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Reads the export and import tables of built Windows modules with
-objdump -p: an x86-64 DLL that exports exactly DllMain and
-GetPluginFactory and imports from KERNEL32 and msvcrt only, exactly the
-functions every module so far has imported.
+objdump -p: an x86-64 DLL with DYNAMIC_BASE, HIGH_ENTROPY_VA and NX_COMPAT
+that exports exactly DllMain and GetPluginFactory and imports from
+KERNEL32 and msvcrt only, exactly the functions every module so far has
+imported.
 
 usage: check_dll_tables.py OBJDUMP DLL [COPY...]
 Each COPY must be byte for byte the DLL (the bundle form)."""
@@ -12,6 +13,8 @@ import subprocess
 import sys
 
 EXPORTS = {"DllMain", "GetPluginFactory"}
+# The optional header's DLL characteristics the link asks for, by bit.
+DLL_CHARACTERISTICS = {"HIGH_ENTROPY_VA": 0x20, "DYNAMIC_BASE": 0x40, "NX_COMPAT": 0x100}
 IMPORTS = {"kernel32.dll", "msvcrt.dll"}
 # The system services the module is built on: locating its own file, and
 # yielding the processor while it waits for the parameter lock.
@@ -48,6 +51,7 @@ def tables(objdump, path):
                 break
             exports.append(m.group(1))
     dll = re.search(r"^Characteristics .*$(?:\n\t.*$)*", text, re.M)
+    dll_flags = re.search(r"^DllCharacteristics\s+([0-9a-fA-F]+)$", text, re.M)
     functions = {}
     for block in re.finditer(r"DLL Name: (\S+)\n(.*?)\n\s*\n", text, re.S):
         names = functions.setdefault(block.group(1).lower(), set())
@@ -56,18 +60,20 @@ def tables(objdump, path):
             if len(fields) == 3:
                 names.add(fields[2])
     return (fmt.group(1) if fmt else None, exports, imports,
-            bool(dll and "DLL" in dll.group(0)), functions)
+            bool(dll and "DLL" in dll.group(0)), int(dll_flags.group(1), 16) if dll_flags else 0, functions)
 
 
 def main():
     objdump, path, copies = sys.argv[1], sys.argv[2], sys.argv[3:]
-    fmt, exports, imports, is_dll, functions = tables(objdump, path)
+    fmt, exports, imports, is_dll, dll_flags, functions = tables(objdump, path)
     kernel32 = functions.get("kernel32.dll", set())
     problems = []
     if fmt != "pei-x86-64":
         problems.append(f"file format {fmt}, not pei-x86-64")
     if not is_dll:
         problems.append("not marked as a DLL")
+    problems += [f"no {name} among the DLL characteristics (0x{dll_flags:x})"
+                 for name, bit in DLL_CHARACTERISTICS.items() if not dll_flags & bit]
     if sorted(exports) != sorted(EXPORTS):
         problems.append(f"exports {sorted(exports)}, expected exactly {sorted(EXPORTS)}")
     if set(imports) != IMPORTS or len(imports) != len(IMPORTS):

@@ -4,7 +4,10 @@ every Windows program of the tests and of the build, is given a new, empty
 folder as the home (and no XDG_* folders) and a new prefix, which it makes
 (where Wine writes its desktop integration: menus, file types,
 applications); it runs a program of ours there, which must work, and
-afterwards the home must still be empty.
+afterwards the home must still be empty. An empty home also stays empty
+when Wine is handed it, so the prefix's user folders (Desktop, Documents
+and the like, which Wine links to the home it sees) must link into the
+home run-under-wine.sh makes beside the prefix, not into the caller's.
 
 wine_home_test.py RUN_UNDER_WINE SCRATCH PROGRAM ARGS..."""
 
@@ -12,6 +15,18 @@ import os
 import shutil
 import subprocess
 import sys
+
+
+def home_link_faults(prefix, wine_home):
+    users = os.path.join(prefix, "drive_c", "users")
+    links = [os.path.join(here, n) for here, dirs, names in os.walk(users) for n in sorted(dirs + names)
+             if os.path.islink(os.path.join(here, n))]
+    if not links:
+        return [f"no user folder of the prefix links to a home ({users})"]
+    wine_home = os.path.realpath(wine_home)
+    return [f"{os.path.relpath(link, prefix)} links to {os.path.realpath(link)}, not into {wine_home}"
+            for link in links
+            if os.path.commonpath([os.path.realpath(link), wine_home]) != wine_home]
 
 
 def main():
@@ -31,6 +46,7 @@ def main():
         failures.append(f"{' '.join(program)} failed under Wine ({result.returncode}):\n{result.stdout}{result.stderr}")
     failures += [f"Wine wrote into the user's home: {os.path.relpath(os.path.join(path, n), home)}"
                  for path, dirs, names in os.walk(home) for n in sorted(dirs + names)]
+    failures += home_link_faults(prefix, prefix + ".home")
     for f in failures:
         print("FAIL", f)
     if failures:

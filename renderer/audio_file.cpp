@@ -74,19 +74,37 @@ sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t memoryTell(void* user) { return ((SoundFile*)user)->memoryPosition; }
 
 // libsndfile's virtual I/O writing the samples after a header written
-// here: forward only, the position counted from the first sample.
-sf_count_t bodyLength(void* user) { return (sf_count_t)((SoundFile*)user)->bodyBytes; }
+// here: forward only, the position counted from the first sample, but
+// that a header libsndfile writes of its own (header.droppedBytes, at the
+// start and again when it closes) is dropped.
+sf_count_t bodyLength(void* user)
+{
+    const SoundFile* f = (const SoundFile*)user;
+    return (sf_count_t)(f->header.droppedBytes + f->bodyBytes);
+}
 sf_count_t bodySeek(sf_count_t offset, int whence, void* user)
 {
-    const long long at = ((SoundFile*)user)->bodyBytes;
-    const bool stays = whence == SEEK_CUR ? offset == 0 : whence == SEEK_SET ? offset == at : offset == 0;
-    return stays ? at : -1;
+    SoundFile* f = (SoundFile*)user;
+    const long long end = bodyLength(user);
+    const long long to = whence == SEEK_SET ? offset
+        : whence == SEEK_CUR                ? f->bodyPosition + offset
+                                            : end + offset;
+    if (to != end && (to < 0 || to >= (long long)f->header.droppedBytes))
+        return -1;
+    return f->bodyPosition = to;
 }
 sf_count_t bodyRead(void*, sf_count_t, void*) { return 0; }
 sf_count_t bodyWrite(const void* data, sf_count_t count, void* user)
 {
     SoundFile* f = (SoundFile*)user;
-    sf_count_t done = 0;
+    const long long dropped = std::min<long long>(
+        count, std::max<long long>(0, (long long)f->header.droppedBytes - f->bodyPosition));
+    f->bodyPosition += dropped;
+    if (dropped == count)
+        return count;
+    if (f->bodyPosition != bodyLength(user))
+        return dropped;  // samples are written in order only
+    sf_count_t done = dropped;
     while (done < count) {
         const ssize_t n = write(f->fd, (const char*)data + done, (size_t)(count - done));
         if (n < 0 && errno == EINTR)
@@ -95,10 +113,11 @@ sf_count_t bodyWrite(const void* data, sf_count_t count, void* user)
             break;
         done += n;
     }
-    f->bodyBytes += done;
+    f->bodyBytes += done - dropped;
+    f->bodyPosition += done - dropped;
     return done;
 }
-sf_count_t bodyTell(void* user) { return (sf_count_t)((SoundFile*)user)->bodyBytes; }
+sf_count_t bodyTell(void* user) { return (sf_count_t)((SoundFile*)user)->bodyPosition; }
 
 // Writes the header on f->fd (with the lengths of frames, if not
 // negative and they fit) and opens libsndfile on the samples after it.

@@ -38,7 +38,8 @@ struct SoundFile {
     int fd = -1;
     bool stream = false;  // standard output: the lengths stay at their largest
     OwnHeader header;
-    long long bodyBytes = 0;
+    long long bodyBytes = 0;     // the samples' bytes written after the header
+    long long bodyPosition = 0;  // libsndfile's position (its own header included)
     // What is written: the format asked for, or RF64 for a WAV past 4 GiB
     // (after close: the plain WAV libsndfile wrote instead, if it fitted).
     int format = 0;

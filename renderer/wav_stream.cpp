@@ -36,10 +36,13 @@ std::string be32(uint32_t v)
 }
 
 // The AU encoding number: u-law 1, 8- to 32-bit PCM 2 to 5, float 6,
-// double 7, a-law 27; 0 for none of them.
+// double 7, the G.72x ADPCMs 23, 25 and 26, a-law 27; 0 for none of them.
 uint32_t auEncoding(int codec)
 {
     switch (codec) {
+    case SF_FORMAT_G721_32: return 23;
+    case SF_FORMAT_G723_24: return 25;
+    case SF_FORMAT_G723_40: return 26;
     case SF_FORMAT_ULAW: return 1;
     case SF_FORMAT_PCM_S8: return 2;
     case SF_FORMAT_PCM_16: return 3;
@@ -53,6 +56,15 @@ uint32_t auEncoding(int codec)
 }
 
 bool isAu(int format) { return (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AU; }
+
+// libsndfile encodes ADPCM only inside its own container.
+bool isAdpcm(int codec)
+{
+    return codec == SF_FORMAT_G721_32 || codec == SF_FORMAT_G723_24 || codec == SF_FORMAT_G723_40;
+}
+
+// The size of libsndfile's own AU header, which has no annotation field.
+constexpr size_t libsndfileAuHeader = 24;
 
 int bytesPerSample(int codec)
 {
@@ -148,10 +160,13 @@ OwnHeader auHeader(int format, int channels, int rate, long long frames)
     OwnHeader header;
     header.bigEndian = true;
     header.dataOffset = 8;
-    header.frameBytes = bytesPerSample(codec) * channels;
+    // ADPCM's length is known only once encoded.
+    header.frameBytes = isAdpcm(codec) ? 0 : bytesPerSample(codec) * channels;
+    if (isAdpcm(codec))
+        header.droppedBytes = libsndfileAuHeader;
     const long long data = frames * header.frameBytes;
     // 0xFFFFFFFF is AU's "length not known", so the longest known is one less.
-    const bool known = frames >= 0 && data < 0xFFFFFFFFLL;
+    const bool known = frames >= 0 && header.frameBytes && data < 0xFFFFFFFFLL;
     if (known)
         header.frames = frames;
     header.bytes = ".snd" + be32(28) + be32(known ? (uint32_t)data : 0xFFFFFFFFu) + be32(auEncoding(codec)) +
@@ -179,7 +194,7 @@ int bodyFormat(int format)
 {
     int codec = format & SF_FORMAT_SUBMASK;
     if (isAu(format))
-        return SF_FORMAT_RAW | codec | SF_ENDIAN_BIG;
+        return (isAdpcm(codec) ? SF_FORMAT_AU : SF_FORMAT_RAW | SF_ENDIAN_BIG) | codec;
     // 8-bit WAV is unsigned.
     if (codec == SF_FORMAT_PCM_S8)
         codec = SF_FORMAT_PCM_U8;

@@ -9,7 +9,7 @@
 // with the 28-byte header readers expect (libsndfile writes 24 bytes,
 // without the 4-byte annotation field sox asks for), its data length
 // likewise true, at its largest or filled in. The samples follow as
-// headerless data written by libsndfile.
+// data written by libsndfile (headerless, or its own header dropped).
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,9 @@ struct OwnHeader {
     size_t factOffset = 0;  // where the fact chunk's frame count is; 0: no fact chunk
     bool bigEndian = false;
     bool padsOddData = false;  // a pad byte after data of odd length
+    // The header libsndfile writes of its own before the samples (AU for
+    // ADPCM), dropped; 0: it writes none.
+    size_t droppedBytes = 0;
     int frameBytes = 0;
     long long frames = -1;  // the frames its lengths give; -1: at their largest
 };
@@ -44,11 +47,11 @@ OwnHeader auHeader(int format, int channels, int rate, long long frames = -1);
 OwnHeader ownHeader(int format, int channels, int rate, long long frames = -1);
 
 // Whether output of this format is written with ownHeader: WAV to a pipe,
-// float WAV in its 18-byte form, and AU (but the ADPCM encodings, which
-// libsndfile writes only inside its own container).
+// float WAV in its 18-byte form, and AU.
 bool writesOwnHeader(int format, bool toStream);
 
-// The headerless format the samples after that header are written in.
+// The format the samples after that header are written in: headerless,
+// or for AU ADPCM libsndfile's AU, whose header (droppedBytes) is dropped.
 int bodyFormat(int format);
 
 // Writes the lengths of a complete file into its header (and the pad byte

@@ -548,6 +548,38 @@ TEST(OutputFormats, AuReadsBackCleanlyFromFileAndPipe)
     }
 }
 
+// AU in G.721 ADPCM, kept from the input, which libsndfile encodes only in
+// its own container: the same 28-byte header, its data length filled in
+// for a file and 0xFFFFFFFF on a stream (ADPCM's length is known only once
+// encoded), the same samples either way.
+TEST(OutputFormats, AdpcmAuHasTheSameHeader)
+{
+    const std::string dir = scratchFolder("au-adpcm");
+    writeSound(dir + "/in.au", interleave({testSignal(8000, 12)}, 8000, SF_FORMAT_AU | SF_FORMAT_G721_32));
+    const std::string tool = "\"$TOOL\" -q --plugin '" + fx + "' --lowpass 1k '" + dir + "/in.au' ";
+    ASSERT_EQ(runShell(tool + "'" + dir + "/file.au'").exitCode, 0);
+    ASSERT_EQ(runShell(tool + "- | cat > '" + dir + "/stream.au'").exitCode, 0);
+    const Sound file = readSound(dir + "/file.au");
+    EXPECT_EQ(file.format, SF_FORMAT_AU | SF_FORMAT_G721_32);
+    for (const char* name : {"file.au", "stream.au"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir + "/" + name, bytes = readText(path);
+        ASSERT_GT(bytes.size(), 28u + 8000 / 2);
+        EXPECT_EQ(bytes.substr(0, 4), ".snd");
+        EXPECT_EQ(be32At(bytes, 4), 28u);
+        EXPECT_EQ(be32At(bytes, 8), std::string(name) == "file.au" ? bytes.size() - 28 : 0xFFFFFFFFu);
+        EXPECT_EQ(be32At(bytes, 12), 23u);  // G.721
+        EXPECT_EQ(be32At(bytes, 24), 0u);
+        EXPECT_EQ(bytes.substr(28), readText(dir + "/file.au").substr(28));
+        EXPECT_EQ(readSound(path).samples, file.samples);
+        if (have("sox")) {
+            ToolResult sox = runShell("soxi '" + path + "' >/dev/null && sox -V2 '" + path + "' -n");
+            EXPECT_EQ(sox.exitCode, 0);
+            EXPECT_EQ(sox.err, "") << "sox warns";
+        }
+    }
+}
+
 // What sox and ffmpeg write for a WAV of unknown length (to a pipe) is a
 // stream, not a file cut short: no warning, every frame rendered.
 TEST(Reading, UnknownLengthMarksOfOtherToolsAreStreams)

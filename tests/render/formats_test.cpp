@@ -528,11 +528,14 @@ TEST(OutputFormats, AuReadsBackCleanlyFromFileAndPipe)
             }
             if (have("ffprobe")) {
                 // Of a stream of unknown length ffprobe says it estimates the duration.
-                ToolResult warned = runShell("ffprobe -v warning '" + path + "'");
+                ToolResult probed = runShell("ffprobe -v warning -select_streams a:0 -show_entries "
+                                             "stream=codec_name,sample_rate,channels -of csv=p=0 '" +
+                                             path + "'");
+                EXPECT_EQ(probed.out, std::string(c.codec) + ",44100," + std::to_string(c.channels) + "\n");
+                // Of a stream of unknown length ffprobe says it estimates the duration.
                 if (lengthKnown) {
-                    EXPECT_EQ(warned.err, "") << "ffprobe warns";
+                    EXPECT_EQ(probed.err, "") << "ffprobe warns";
                 }
-                EXPECT_EQ(probe(path), std::string(c.codec) + ",44100," + std::to_string(c.channels));
                 // ffmpeg says which layout it guesses, AU having none: warnings from 2 down.
                 ToolResult decoded =
                     runShell(fromPipe + "ffmpeg -nostdin -y -v warning -i pipe:0 -f f32le '" + dir +

@@ -527,7 +527,6 @@ TEST(OutputFormats, AuReadsBackCleanlyFromFileAndPipe)
                 EXPECT_EQ(std::atoll(sox.out.c_str()), decodedBytes);
             }
             if (have("ffprobe")) {
-                // Of a stream of unknown length ffprobe says it estimates the duration.
                 ToolResult probed = runShell("ffprobe -v warning -select_streams a:0 -show_entries "
                                              "stream=codec_name,sample_rate,channels -of csv=p=0 '" +
                                              path + "'");

@@ -74,19 +74,37 @@ sf_count_t memoryWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t memoryTell(void* user) { return ((SoundFile*)user)->memoryPosition; }
 
 // libsndfile's virtual I/O writing the samples after a header written
-// here: forward only, the position counted from the first sample.
-sf_count_t bodyLength(void* user) { return (sf_count_t)((SoundFile*)user)->bodyBytes; }
+// here: forward only, the position counted from the first sample, but
+// that a header libsndfile writes of its own (header.droppedBytes, at the
+// start and again when it closes) is dropped.
+sf_count_t bodyLength(void* user)
+{
+    const SoundFile* f = (const SoundFile*)user;
+    return (sf_count_t)(f->header.droppedBytes + f->bodyBytes);
+}
 sf_count_t bodySeek(sf_count_t offset, int whence, void* user)
 {
-    const long long at = ((SoundFile*)user)->bodyBytes;
-    const bool stays = whence == SEEK_CUR ? offset == 0 : whence == SEEK_SET ? offset == at : offset == 0;
-    return stays ? at : -1;
+    SoundFile* f = (SoundFile*)user;
+    const long long end = bodyLength(user);
+    const long long to = whence == SEEK_SET ? offset
+        : whence == SEEK_CUR                ? f->bodyPosition + offset
+                                            : end + offset;
+    if (to != end && (to < 0 || to >= (long long)f->header.droppedBytes))
+        return -1;
+    return f->bodyPosition = to;
 }
 sf_count_t bodyRead(void*, sf_count_t, void*) { return 0; }
 sf_count_t bodyWrite(const void* data, sf_count_t count, void* user)
 {
     SoundFile* f = (SoundFile*)user;
-    sf_count_t done = 0;
+    const long long dropped = std::min<long long>(
+        count, std::max<long long>(0, (long long)f->header.droppedBytes - f->bodyPosition));
+    f->bodyPosition += dropped;
+    if (dropped == count)
+        return count;
+    if (f->bodyPosition != bodyLength(user))
+        return dropped;  // samples are written in order only
+    sf_count_t done = dropped;
     while (done < count) {
         const ssize_t n = write(f->fd, (const char*)data + done, (size_t)(count - done));
         if (n < 0 && errno == EINTR)
@@ -95,23 +113,24 @@ sf_count_t bodyWrite(const void* data, sf_count_t count, void* user)
             break;
         done += n;
     }
-    f->bodyBytes += done;
+    f->bodyBytes += done - dropped;
+    f->bodyPosition += done - dropped;
     return done;
 }
-sf_count_t bodyTell(void* user) { return (sf_count_t)((SoundFile*)user)->bodyBytes; }
+sf_count_t bodyTell(void* user) { return (sf_count_t)((SoundFile*)user)->bodyPosition; }
 
 // Writes the header on f->fd (with the lengths of frames, if not
 // negative and they fit) and opens libsndfile on the samples after it.
-bool openOwnWav(SoundFile* f, const SF_INFO& info, long long frames, std::string* error)
+bool openOwnHeader(SoundFile* f, const SF_INFO& info, long long frames, std::string* error)
 {
     f->ownHeader = true;
-    f->header = wavHeader(info.format, info.channels, info.samplerate, frames);
+    f->header = ownHeader(info.format, info.channels, info.samplerate, frames);
     const std::string& h = f->header.bytes;
     if (write(f->fd, h.data(), h.size()) != (ssize_t)h.size()) {
         *error = "cannot write " + f->path + ": " + std::strerror(errno);
         return false;
     }
-    f->info.format = wavBodyFormat(info.format);
+    f->info.format = bodyFormat(info.format);
     SF_VIRTUAL_IO io = {bodyLength, bodySeek, bodyRead, bodyWrite, bodyTell};
     f->file = sf_open_virtual(&io, SFM_WRITE, &f->info, f);
     return true;
@@ -189,7 +208,7 @@ bool SoundFile::close(std::string* error)
         *error = "cannot finish " + path + ": " + sf_error_number(err != SF_ERR_NO_ERROR ? err : closed);
         return false;
     }
-    if (ownHeader && stream && !finishWavStream(fd, header, bodyBytes)) {
+    if (ownHeader && stream && !finishOwnStream(fd, header, bodyBytes)) {
         *error = "cannot finish " + path + ": " +
             (errno == EPROTO ? "wrote " + std::to_string(bodyBytes / header.frameBytes) + " of the " +
                      std::to_string(header.frames) + " frames its header gives"
@@ -198,7 +217,7 @@ bool SoundFile::close(std::string* error)
     }
     if (ownHeader && !stream) {
         const bool finished =
-            finishWavHeader(fd, header, bodyBytes, header.frameBytes ? bodyBytes / header.frameBytes : 0);
+            finishOwnHeader(fd, header, bodyBytes, header.frameBytes ? bodyBytes / header.frameBytes : 0);
         const int why = errno;
         const int closedFd = ::close(fd);
         fd = -1;
@@ -297,11 +316,11 @@ std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO
     const bool toStream = f->output.kind() == OutputKind::Stream;
     if (!toStream)
         f->dataLimit = containerDataLimit(f->format & SF_FORMAT_TYPEMASK);
-    if (ownWavHeader(f->format, toStream)) {
+    if (writesOwnHeader(f->format, toStream)) {
         f->stream = toStream;
         f->fd = toStream ? f->output.streamFd()
                          : open(f->output.tempPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (f->fd < 0 || !openOwnWav(f.get(), info, toStream && framesExact ? info.frames : -1, error)) {
+        if (f->fd < 0 || !openOwnHeader(f.get(), info, toStream && framesExact ? info.frames : -1, error)) {
             if (f->fd < 0)
                 *error = "cannot write " + f->path + ": " + std::strerror(errno);
             return nullptr;
@@ -336,11 +355,15 @@ bool lengthPromised(const SoundFile& file)
     if (file.info.frames <= 0 || file.info.frames == SF_COUNT_MAX)
         return false;
     const int major = file.info.format & SF_FORMAT_TYPEMASK;
-    if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX)
+    if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_AU)
         return true;
     std::vector<char> log(16384);
     sf_command(file.file, SFC_GET_LOG_INFO, log.data(), (int)log.size());
     const std::string text(log.data());
+    // AU's data length 0xFFFFFFFF, "not known", which libsndfile logs as -1
+    // (and then counts frames to the largest file it can address).
+    if (major == SF_FORMAT_AU)
+        return text.find("Data Size   : -1\n") == std::string::npos;
     const size_t at = text.find("\ndata : ");
     long long dataBytes = -1;
     return at == std::string::npos || std::sscanf(text.c_str() + at + 8, "%lld", &dataBytes) != 1 ||

@@ -32,13 +32,14 @@ struct SoundFile {
     OutputFile output;             // where a written file is until it is closed
     std::vector<char> memory;      // a file read whole from a pipe
     long long memoryPosition = 0;  // libsndfile's position in it
-    // A WAV whose header is written here (see wav_stream.h), and the
+    // A WAV or AU whose header is written here (see wav_stream.h), and the
     // samples after it through libsndfile's virtual I/O.
     bool ownHeader = false;
     int fd = -1;
     bool stream = false;  // standard output: the lengths stay at their largest
-    WavHeader header;
-    long long bodyBytes = 0;
+    OwnHeader header;
+    long long bodyBytes = 0;     // the samples' bytes written after the header
+    long long bodyPosition = 0;  // libsndfile's position (its own header included)
     // What is written: the format asked for, or RF64 for a WAV past 4 GiB
     // (after close: the plain WAV libsndfile wrote instead, if it fitted).
     int format = 0;
@@ -68,7 +69,8 @@ std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO
 
 // Whether the header gives the length: not for a pipe libsndfile cannot
 // tell the length of, nor for a WAV whose data length is a mark for a
-// stream of unknown length (isUnknownLengthMark).
+// stream of unknown length (isUnknownLengthMark), nor for an AU whose data
+// length is 0xFFFFFFFF, its mark for one.
 bool lengthPromised(const SoundFile& file);
 // Whether a WAV data length is a writer's mark for "until the end of the
 // stream": 0xFFFFFFFF, or sox's 0x7FFFF000 rounded down to whole frames.

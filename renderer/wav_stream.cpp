@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Field by field as the WAV rules lay them out, little-endian.
+// Field by field as the WAV rules lay them out, little-endian, and as AU
+// lays them out, big-endian.
 #include "wav_stream.h"
 
 #include <sndfile.h>
@@ -25,6 +26,45 @@ std::string le32(uint32_t v)
     put(&s, v, 4);
     return s;
 }
+
+std::string be32(uint32_t v)
+{
+    std::string s;
+    for (int i = 3; i >= 0; i--)
+        s.push_back((char)((v >> (8 * i)) & 0xFF));
+    return s;
+}
+
+// The AU encoding number: u-law 1, 8- to 32-bit PCM 2 to 5, float 6,
+// double 7, the G.72x ADPCMs 23, 25 and 26, a-law 27; 0 for none of them.
+uint32_t auEncoding(int codec)
+{
+    switch (codec) {
+    case SF_FORMAT_G721_32: return 23;
+    case SF_FORMAT_G723_24: return 25;
+    case SF_FORMAT_G723_40: return 26;
+    case SF_FORMAT_ULAW: return 1;
+    case SF_FORMAT_PCM_S8: return 2;
+    case SF_FORMAT_PCM_16: return 3;
+    case SF_FORMAT_PCM_24: return 4;
+    case SF_FORMAT_PCM_32: return 5;
+    case SF_FORMAT_FLOAT: return 6;
+    case SF_FORMAT_DOUBLE: return 7;
+    case SF_FORMAT_ALAW: return 27;
+    default: return 0;
+    }
+}
+
+bool isAu(int format) { return (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AU; }
+
+// libsndfile encodes ADPCM only inside its own container.
+bool isAdpcm(int codec)
+{
+    return codec == SF_FORMAT_G721_32 || codec == SF_FORMAT_G723_24 || codec == SF_FORMAT_G723_40;
+}
+
+// The size of libsndfile's own AU header, which has no annotation field.
+constexpr size_t libsndfileAuHeader = 24;
 
 int bytesPerSample(int codec)
 {
@@ -64,13 +104,15 @@ uint32_t channelMask(int channels)
 
 }  // namespace
 
-WavHeader wavHeader(int format, int channels, int rate, long long frames)
+OwnHeader wavHeader(int format, int channels, int rate, long long frames)
 {
     const int codec = format & SF_FORMAT_SUBMASK;
     const bool extensible = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX;
     const uint32_t bytes = (uint32_t)bytesPerSample(codec), align = bytes * (uint32_t)channels;
     const bool plain = formatTag(codec) == 1 && !extensible;
-    WavHeader header;
+    OwnHeader header;
+    header.riffOffset = 4;
+    header.padsOddData = true;
     header.frameBytes = (int)align;
     std::string& h = header.bytes;
     h = "RIFF";
@@ -99,6 +141,7 @@ WavHeader wavHeader(int format, int channels, int rate, long long frames)
         put(&h, 0xFFFFFFFFu, 4);
     }
     h += "data";
+    header.dataOffset = h.size();
     put(&h, 0xFFFFFFFFu, 4);
     const long long data = frames * align, riff = (long long)h.size() - 8 + data + (data & 1);
     if (frames >= 0 && riff <= 0xFFFFFFFFLL) {
@@ -111,43 +154,75 @@ WavHeader wavHeader(int format, int channels, int rate, long long frames)
     return header;
 }
 
-bool ownWavHeader(int format, bool toStream)
+OwnHeader auHeader(int format, int channels, int rate, long long frames)
+{
+    const int codec = format & SF_FORMAT_SUBMASK;
+    OwnHeader header;
+    header.bigEndian = true;
+    header.dataOffset = 8;
+    // ADPCM's length is known only once encoded.
+    header.frameBytes = isAdpcm(codec) ? 0 : bytesPerSample(codec) * channels;
+    if (isAdpcm(codec))
+        header.droppedBytes = libsndfileAuHeader;
+    const long long data = frames * header.frameBytes;
+    // 0xFFFFFFFF is AU's "length not known", so the longest known is one less.
+    const bool known = frames >= 0 && header.frameBytes && data < 0xFFFFFFFFLL;
+    if (known)
+        header.frames = frames;
+    header.bytes = ".snd" + be32(28) + be32(known ? (uint32_t)data : 0xFFFFFFFFu) + be32(auEncoding(codec)) +
+        be32((uint32_t)rate) + be32((uint32_t)channels) + std::string(4, '\0');
+    return header;
+}
+
+OwnHeader ownHeader(int format, int channels, int rate, long long frames)
+{
+    return isAu(format) ? auHeader(format, channels, rate, frames)
+                        : wavHeader(format, channels, rate, frames);
+}
+
+bool writesOwnHeader(int format, bool toStream)
 {
     const int major = format & SF_FORMAT_TYPEMASK, codec = format & SF_FORMAT_SUBMASK;
+    if (major == SF_FORMAT_AU)
+        return auEncoding(codec) != 0;
     if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX)
         return false;
     return toStream || (major == SF_FORMAT_WAV && (codec == SF_FORMAT_FLOAT || codec == SF_FORMAT_DOUBLE));
 }
 
-int wavBodyFormat(int format)
+int bodyFormat(int format)
 {
     int codec = format & SF_FORMAT_SUBMASK;
+    if (isAu(format))
+        return (isAdpcm(codec) ? SF_FORMAT_AU : SF_FORMAT_RAW | SF_ENDIAN_BIG) | codec;
     // 8-bit WAV is unsigned.
     if (codec == SF_FORMAT_PCM_S8)
         codec = SF_FORMAT_PCM_U8;
     return SF_FORMAT_RAW | codec | SF_ENDIAN_LITTLE;
 }
 
-bool finishWavHeader(int fd, const WavHeader& header, long long dataBytes, long long frames)
+bool finishOwnHeader(int fd, const OwnHeader& header, long long dataBytes, long long frames)
 {
     const auto at = [&](uint32_t v, size_t offset) {
-        std::string field;
-        put(&field, v, 4);
+        const std::string field = header.bigEndian ? be32(v) : le32(v);
         return pwrite(fd, field.data(), 4, (off_t)offset) == 4;
     };
-    const long long padded = dataBytes + (dataBytes & 1);
-    const long long riff = (long long)header.bytes.size() - 8 + padded;
-    if (riff > 0xFFFFFFFFLL) {
+    const bool pad = header.padsOddData && (dataBytes & 1);
+    const long long riff = (long long)header.bytes.size() - 8 + dataBytes + pad;
+    // WAV: the RIFF length must fit; AU: the data length must stay below
+    // 0xFFFFFFFF, its "length not known".
+    if (header.riffOffset ? riff > 0xFFFFFFFFLL : dataBytes >= 0xFFFFFFFFLL) {
         errno = EFBIG;
         return false;
     }
-    if ((dataBytes & 1) && pwrite(fd, "", 1, (off_t)(header.bytes.size() + dataBytes)) != 1)
+    if (pad && pwrite(fd, "", 1, (off_t)(header.bytes.size() + dataBytes)) != 1)
         return false;
-    return at((uint32_t)riff, 4) && at((uint32_t)dataBytes, header.bytes.size() - 4) &&
+    return (!header.riffOffset || at((uint32_t)riff, header.riffOffset)) &&
+        at((uint32_t)dataBytes, header.dataOffset) &&
         (!header.factOffset || at((uint32_t)frames, header.factOffset));
 }
 
-bool finishWavStream(int fd, const WavHeader& header, long long dataBytes)
+bool finishOwnStream(int fd, const OwnHeader& header, long long dataBytes)
 {
     if (header.frames < 0)
         return true;
@@ -155,7 +230,7 @@ bool finishWavStream(int fd, const WavHeader& header, long long dataBytes)
         errno = EPROTO;
         return false;
     }
-    return !(dataBytes & 1) || write(fd, "", 1) == 1;
+    return !header.padsOddData || !(dataBytes & 1) || write(fd, "", 1) == 1;
 }
 
 }  // namespace renderer

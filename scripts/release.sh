@@ -16,7 +16,8 @@
 #   SHA256SUMS
 #
 # Every archive holds the licence (LICENSE), the modules' ones beside the
-# README; each .deb holds it as Debian keeps it
+# README and what the README links to: CHANGELOG.md and docs/ (its pages
+# and the pictures they show); each .deb holds the licence as Debian keeps it
 # (/usr/share/doc/PACKAGE/copyright); the installer shows and installs it.
 #
 #   scripts/release.sh [OUTDIR]
@@ -90,7 +91,9 @@ stage() {
   mkdir -p "$dir"
   # Every edition's bundle: the install folder holds nothing else.
   cp -R "$2"/*.vst3 "$dir"/
-  cp README.md LICENSE "$dir"/
+  cp README.md LICENSE CHANGELOG.md "$dir"/
+  mkdir "$dir/docs"
+  cp docs/*.md docs/*.png "$dir/docs"/
   # The installer keeps the files' times: the commit's.
   find "$dir" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   echo "$dir"

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 """The release folder as users meet it. Each system's archive unpacks
-to one folder named after it, with the README, the licence (LICENSE) and
-both editions' bundles laid out the way that system's hosts expect, with moduleinfo.json and
+to one folder named after it, with the README, the licence (LICENSE), what
+the README links to (CHANGELOG.md and docs/: its pages and the pictures they
+show, each the project's, every relative link of each page leading to a file
+inside the archive) and both editions' bundles laid out the way that system's hosts expect, with moduleinfo.json and
 nothing else; the Linux bundles hold a module for each processor
 (x86_64-linux and aarch64-linux), the Windows ones too (x86_64-win and
 arm64-win), each one built for it, and the macOS
@@ -17,6 +19,7 @@ names every edition. The installer is a
 
 check_release.py VERSION FOLDER"""
 
+import glob
 import hashlib
 import io
 import json
@@ -83,8 +86,47 @@ def binaries_of(system, contents, name):
     return {f"{contents}/MacOS/{name}": (None, "macos-x86_64")}
 
 
+def shipped_documents():
+    """The source files every archive holds at its top, by their path there."""
+    pages = glob.glob(os.path.join(SOURCE, "docs", "*.md")) + glob.glob(os.path.join(SOURCE, "docs", "*.png"))
+    return ["README.md", "LICENSE", "CHANGELOG.md"] + sorted(os.path.relpath(p, SOURCE) for p in pages)
+
+
+# A Markdown link's target: inline [text](target "title"), an image
+# ![text](target), reference definitions [name]: target, and HTML src= or href=.
+LINK = re.compile(r"\]\(\s*<?([^)\s>]+)>?(?:\s+[\"'][^)]*)?\)|^\s{0,3}\[[^\]]+\]:\s*<?(\S+?)>?(?:\s|$)"
+                  r"|(?:src|href)\s*=\s*[\"']([^\"']+)[\"']", re.M)
+
+
+def relative_links(text):
+    """The targets of a Markdown page's links that name a path: no URL, no
+    anchor of the page itself, nothing in code."""
+    text = re.sub(r"^(```|~~~).*?^\1[^\n]*$", "", text, flags=re.M | re.S)
+    text = re.sub(r"`[^`\n]*`", "", text)
+    targets = []
+    for m in LINK.finditer(text):
+        target = next(g for g in m.groups() if g is not None)
+        if re.match(r"[a-zA-Z][a-zA-Z0-9+.-]*:", target) or target.startswith(("#", "/")):
+            continue
+        targets.append(target.split("#", 1)[0].split("?", 1)[0])
+    return targets
+
+
+def link_faults(base, top, found):
+    """Each relative link of each shipped page leads to a file or folder in the archive."""
+    failures = []
+    for path, (data, _) in sorted(found.items()):
+        if data is None or not path.endswith(".md"):
+            continue
+        for target in relative_links(data.decode("utf-8", "replace")):
+            resolved = os.path.normpath(os.path.join(os.path.dirname(path), target.replace("%20", " ")))
+            if not (resolved == top or resolved.startswith(top + "/")) or resolved not in found:
+                failures.append(f"{base}: {path} links to {target}, which is not in the archive")
+    return failures
+
+
 def expected_files(system, top):
-    files = {f"{top}/README.md", f"{top}/LICENSE"}
+    files = {f"{top}/{d}" for d in shipped_documents()}
     for name in EDITIONS:
         contents = f"{top}/{name}.vst3/Contents"
         files |= {f"{contents}/Resources/moduleinfo.json"} | set(binaries_of(system, contents, name))
@@ -144,10 +186,11 @@ def check(path, version, infos, modules, crcs):
             plist = plistlib.loads(found[f"{contents}/Info.plist"][0])
             if plist.get("CFBundleExecutable") != name:
                 failures.append(f"{base}: {name}'s Info.plist names {plist.get('CFBundleExecutable')}")
-    for kept in ("README.md", "LICENSE"):
+    for kept in shipped_documents():
         shipped = found.get(f"{top}/{kept}")
         if shipped and shipped[0] != source_file(kept):
             failures.append(f"{base}: {kept} is not the project's")
+    failures += link_faults(base, top, found)
     return failures
 
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The output's container and encoding as a user meets them: each file read
 // back by libsndfile, ffprobe and sox (the WAV, AIFF and FLAC ones without a
-// warning), the summary naming what was written, and WAV to a pipe.
+// warning), the summary naming what was written, and WAV and AU to a pipe.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -456,6 +456,128 @@ TEST(OutputFormats, WavToStandardOutput)
             EXPECT_EQ(again.exitCode, 0) << again.err;
             EXPECT_EQ(again.err, "") << "no warning for a stream's length";
             EXPECT_EQ(readSound(dir + "/again.wav").frames(), 5001);
+        }
+    }
+}
+
+uint32_t be32At(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++)
+        v = v << 8 | (unsigned char)bytes.at(at + i);
+    return v;
+}
+
+// AU to a file and to a pipe: the 28-byte header (data offset 28, then 4
+// bytes of annotation) that sox asks for, the data length true where it is
+// known and 0xFFFFFFFF ("not known") where it is not, the samples those of
+// a WAV render. Read back by soxi and sox (nothing on standard error),
+// ffprobe and ffmpeg (likewise, and every frame), libsndfile and the tool.
+TEST(OutputFormats, AuReadsBackCleanlyFromFileAndPipe)
+{
+    const std::string dir = scratchFolder("au");
+    struct Case {
+        const char* name;
+        const char* options;
+        int channels, frameBytes;
+        uint32_t encoding;
+        const char* codec;
+    };
+    const int frames = 5001;
+    for (Case c :
+         {Case{"pcm16", "", 2, 4, 3, "pcm_s16be"}, Case{"pcm24", "-b 24", 1, 3, 4, "pcm_s24be"},
+          Case{"float", "-e float", 2, 8, 6, "pcm_f32be"}, Case{"ulaw", "-e ulaw", 1, 1, 1, "pcm_mulaw"}}) {
+        std::vector<std::vector<float>> channels(c.channels, testSignal(frames, 11));
+        writeSound(dir + "/in.wav", interleave(channels, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        std::string stream = readText(dir + "/in.wav");
+        stream.replace(4, 4, std::string(4, '\xFF'));
+        stream.replace(stream.find("data") + 4, 4, std::string(4, '\xFF'));
+        writeText(dir + "/stream.wav", stream);
+        const std::string tool = "\"$TOOL\" -q --plugin '" + fx + "' --lowpass 3k " + c.options + " ";
+        ASSERT_EQ(runShell(tool + "'" + dir + "/in.wav' '" + dir + "/file.wav'").exitCode, 0);
+        ASSERT_EQ(runShell(tool + "'" + dir + "/in.wav' '" + dir + "/file.au'").exitCode, 0);
+        ASSERT_EQ(
+            runShell(tool + "'" + dir + "/in.wav' - --format au | cat > '" + dir + "/known.au'").exitCode, 0);
+        ASSERT_EQ(runShell("cat '" + dir + "/stream.wav' | " + tool + "- - --format au | cat > '" + dir +
+                           "/unknown.au'")
+                      .exitCode,
+                  0);
+        for (const char* name : {"file.au", "known.au", "unknown.au"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + name);
+            const std::string path = dir + "/" + name, bytes = readText(path);
+            const bool lengthKnown = std::string(name) != "unknown.au";
+            const uint32_t dataBytes = (uint32_t)(frames * c.frameBytes);
+            ASSERT_EQ(bytes.size(), 28u + dataBytes);
+            EXPECT_EQ(bytes.substr(0, 4), ".snd");
+            EXPECT_EQ(be32At(bytes, 4), 28u);
+            EXPECT_EQ(be32At(bytes, 8), lengthKnown ? dataBytes : 0xFFFFFFFFu);
+            EXPECT_EQ(be32At(bytes, 12), c.encoding);
+            EXPECT_EQ(be32At(bytes, 16), 44100u);
+            EXPECT_EQ(be32At(bytes, 20), (uint32_t)c.channels);
+            EXPECT_EQ(be32At(bytes, 24), 0u);
+            EXPECT_EQ(readSound(path).samples, readSound(dir + "/file.wav").samples);
+            const std::string fromPipe = "cat '" + path + "' | ";
+            const long long decodedBytes = (long long)frames * c.channels * 4;
+            if (have("sox")) {
+                ToolResult soxi = runShell("soxi '" + path + "'");
+                EXPECT_EQ(soxi.exitCode, 0);
+                EXPECT_EQ(soxi.err, "") << "soxi warns";
+                ToolResult sox = runShell(fromPipe + "sox -V2 -t au - -t f32 - | wc -c");
+                EXPECT_EQ(sox.err, "") << "sox warns";
+                EXPECT_EQ(std::atoll(sox.out.c_str()), decodedBytes);
+            }
+            if (have("ffprobe")) {
+                ToolResult probed = runShell("ffprobe -v warning -select_streams a:0 -show_entries "
+                                             "stream=codec_name,sample_rate,channels -of csv=p=0 '" +
+                                             path + "'");
+                EXPECT_EQ(probed.out, std::string(c.codec) + ",44100," + std::to_string(c.channels) + "\n");
+                // Of a stream of unknown length ffprobe says it estimates the duration.
+                if (lengthKnown) {
+                    EXPECT_EQ(probed.err, "") << "ffprobe warns";
+                }
+                // ffmpeg says which layout it guesses, AU having none: warnings from 2 down.
+                ToolResult decoded =
+                    runShell(fromPipe + "ffmpeg -nostdin -y -v warning -i pipe:0 -f f32le '" + dir +
+                             "/decoded.raw' 2>&1 | grep -v '^Guessed Channel Layout' >&2");
+                EXPECT_EQ(decoded.err, "") << "ffmpeg warns";
+                EXPECT_EQ((long long)readText(dir + "/decoded.raw").size(), decodedBytes);
+            }
+            ToolResult again = runShell(fromPipe + tool + "- '" + dir + "/again.wav'");
+            EXPECT_EQ(again.exitCode, 0) << again.err;
+            EXPECT_EQ(again.err, "") << "no warning for a stream's length";
+            EXPECT_EQ(readSound(dir + "/again.wav").frames(), frames);
+        }
+    }
+}
+
+// AU in G.721 ADPCM, kept from the input, which libsndfile encodes only in
+// its own container: the same 28-byte header, its data length filled in
+// for a file and 0xFFFFFFFF on a stream (ADPCM's length is known only once
+// encoded), the same samples either way.
+TEST(OutputFormats, AdpcmAuHasTheSameHeader)
+{
+    const std::string dir = scratchFolder("au-adpcm");
+    writeSound(dir + "/in.au", interleave({testSignal(8000, 12)}, 8000, SF_FORMAT_AU | SF_FORMAT_G721_32));
+    const std::string tool = "\"$TOOL\" -q --plugin '" + fx + "' --lowpass 1k '" + dir + "/in.au' ";
+    ASSERT_EQ(runShell(tool + "'" + dir + "/file.au'").exitCode, 0);
+    ASSERT_EQ(runShell(tool + "- | cat > '" + dir + "/stream.au'").exitCode, 0);
+    const Sound file = readSound(dir + "/file.au");
+    EXPECT_EQ(file.format, SF_FORMAT_AU | SF_FORMAT_G721_32);
+    for (const char* name : {"file.au", "stream.au"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir + "/" + name, bytes = readText(path);
+        ASSERT_GT(bytes.size(), 28u + 8000 / 2);
+        EXPECT_EQ(bytes.substr(0, 4), ".snd");
+        EXPECT_EQ(be32At(bytes, 4), 28u);
+        EXPECT_EQ(be32At(bytes, 8), std::string(name) == "file.au" ? bytes.size() - 28 : 0xFFFFFFFFu);
+        EXPECT_EQ(be32At(bytes, 12), 23u);  // G.721
+        EXPECT_EQ(be32At(bytes, 24), 0u);
+        EXPECT_EQ(bytes.substr(28), readText(dir + "/file.au").substr(28));
+        EXPECT_EQ(readSound(path).samples, file.samples);
+        if (have("sox")) {
+            ToolResult sox = runShell("soxi '" + path + "' >/dev/null && sox -V2 '" + path + "' -n");
+            EXPECT_EQ(sox.exitCode, 0);
+            EXPECT_EQ(sox.err, "") << "sox warns";
         }
     }
 }

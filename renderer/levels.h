@@ -10,6 +10,11 @@ namespace renderer {
 class Levels {
 public:
     void add(const float* samples, size_t n);
+    // n samples, each stride samples after the one before (one channel of
+    // interleaved frames).
+    void add(const float* samples, size_t n, size_t stride);
+    // Takes in another signal's levels, as if its samples had been added.
+    void merge(const Levels& other);
     double peak() const { return peak_; }
     double rms() const;
     // 20 log10 of a linear level; minus infinity for 0.

@@ -91,6 +91,17 @@ const OptionSpec optionTable[] = {
          }
          return o->block = (int)n, true;
      }},
+    {"-j", "--threads", "N",
+     "channels filtered side by side, on up to N threads\n"
+     "(default: the cores this process may use)\n",
+     [](Options* o, const std::string& v, std::string* error) {
+         double n = 0;
+         if (!wholeNumber(v, 1, 1024, &n)) {
+             *error = "--threads wants a whole number from 1 to 1024, not \"" + v + "\"";
+             return false;
+         }
+         return o->threads = (int)n, true;
+     }},
     {nullptr, "--format", "NAME",
      "the container to write (wav, aiff, flac, mp3, opus,\n"
      "ogg, au, raw ...); for standard output one that\n"

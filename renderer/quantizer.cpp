@@ -9,6 +9,22 @@
 
 namespace renderer {
 
+namespace {
+
+// std::nearbyint without the library call it is on x86-64's baseline:
+// below 2^51 adding and taking away 1.5 * 2^52 rounds to an integer in
+// the current (nearest, ties to even) mode, keeping the sign of -0.
+// Larger magnitudes, infinities and NaNs take the library's way.
+inline double roundToInteger(double v)
+{
+    constexpr double shift = 0x1.8p52;
+    if (!(std::fabs(v) < 0x1.0p51))
+        return std::nearbyint(v);
+    return std::copysign((v + shift) - shift, v);
+}
+
+}  // namespace
+
 Quantizer::Quantizer(int bits, bool dither)
     : scale_(std::ldexp(1.0, bits - 1))
     , lowest_(-scale_)
@@ -34,7 +50,7 @@ int64_t Quantizer::quantize(float* samples, int32_t* out, size_t n)
         double v = (double)samples[i] * scale_;
         if (dither_)
             v += uniform() - uniform();
-        v = std::nearbyint(v);
+        v = roundToInteger(v);
         if (!(v >= lowest_)) {  // also catches a NaN
             clipped += samples[i] == samples[i] ? 1 : 0;
             v = samples[i] == samples[i] ? lowest_ : 0;

@@ -34,34 +34,6 @@ std::string seconds(long long frames, double rate)
 
 void warn(const std::string& what) { std::fprintf(stderr, "iir1-render: warning: %s\n", what.c_str()); }
 
-std::unique_ptr<ChannelRack> ChannelRack::create(const Effect& effect, int channels, double rate, int block,
-                                                 const Controls& controls, std::string* error)
-{
-    std::unique_ptr<ChannelRack> rack(new ChannelRack());
-    for (int c = 0; c < channels; c++) {
-        std::unique_ptr<EffectInstance> instance = effect.instantiate(rate, block, controls, error);
-        if (!instance)
-            return nullptr;
-        rack->instances_.push_back(std::move(instance));
-    }
-    rack->channel_.resize(block);
-    return rack;
-}
-
-bool ChannelRack::process(float* interleaved, int frames, std::string* error)
-{
-    const size_t channels = instances_.size();
-    for (size_t c = 0; c < channels; c++) {
-        for (int i = 0; i < frames; i++)
-            channel_[i] = interleaved[i * channels + c];
-        if (!instances_[c]->process(channel_.data(), frames, error))
-            return false;
-        for (int i = 0; i < frames; i++)
-            interleaved[i * channels + c] = channel_[i];
-    }
-    return true;
-}
-
 void printSummary(FILE* to, const std::string& from, const std::string& into, const RenderReport& r)
 {
     char inPeak[32], inRms[32], outPeak[32], outRms[32];
@@ -109,7 +81,8 @@ bool openRender(const Effect& effect, const RenderSetup& setup, const std::strin
     request.path = out;
     if (!outputFormat(request, info.format, info.channels, info.samplerate, &outInfo.format, error))
         return false;
-    r->rack = ChannelRack::create(effect, info.channels, info.samplerate, setup.block, setup.controls, error);
+    r->rack = ChannelRack::create(effect, info.channels, info.samplerate, setup.block, setup.controls,
+                                  setup.threads, error);
     if (!r->rack)
         return false;
     r->sink = openForWriting(out, outInfo, error);
@@ -127,49 +100,39 @@ bool openRender(const Effect& effect, const RenderSetup& setup, const std::strin
     return true;
 }
 
-// Clips float samples at full scale for an integer encoding that
-// libsndfile encodes (companded, ADPCM); returns how many.
-int64_t clipAtFullScale(float* samples, size_t n)
-{
-    int64_t clipped = 0;
-    for (size_t i = 0; i < n; i++)
-        if (std::fabs(samples[i]) > 1.0f) {
-            samples[i] = std::copysign(1.0f, samples[i]);
-            clipped++;
-        }
-    return clipped;
-}
-
-// Reads, filters and writes block after block to the end of the input.
+// Reads, filters and writes chunk after chunk to the end of the input.
 // Integer encodings: rounded (and dithered) and clipped here. Others that
 // hold integers: clipped here, encoded by libsndfile. Float: as it is.
+// Dither's noise runs through the frames in order, so dithered rounding
+// waits for all channels.
 bool streamBlocks(const RenderSetup& setup, Render& r, RenderReport* report, std::string* error)
 {
     const SF_INFO& info = r.source->info;
     const int bits = integerBits(r.outFormat);
     if (setup.dither && !bits)
         warn("--dither applies to PCM output only; " + report->format + " is written without it");
-    Quantizer quantizer(bits ? bits : 16, setup.dither);
-    const size_t blockSamples = (size_t)setup.block * info.channels;
-    std::vector<float> buffer(blockSamples);
-    std::vector<int32_t> integers(bits ? blockSamples : 0);
+    const bool dither = setup.dither && bits;
+    Quantizer ditherer(bits ? bits : 16, true);
+    ChannelFinish finish;
+    finish.bits = dither ? 0 : bits;
+    finish.clip = !bits && report->integer;
+    const int chunk = r.rack->chunkFrames();
+    const size_t chunkSamples = (size_t)chunk * info.channels;
+    std::vector<float> buffer(chunkSamples);
+    std::vector<int32_t> integers(bits ? chunkSamples : 0);
     const bool lengthKnown = lengthPromised(*r.source);
     Progress progress(lengthKnown ? info.frames : 0, info.samplerate, !setup.quiet);
-    for (sf_count_t got; (got = sf_readf_float(r.source->file, buffer.data(), setup.block)) > 0;) {
+    ChunkLevels levels;
+    for (sf_count_t got; (got = sf_readf_float(r.source->file, buffer.data(), chunk)) > 0;) {
         const size_t samples = (size_t)got * info.channels;
-        report->input.add(buffer.data(), samples);
-        if (!r.rack->process(buffer.data(), (int)got, error))
+        if (!r.rack->process(buffer.data(), integers.data(), (int)got, finish, &levels, error))
             return false;
-        sf_count_t written;
-        if (bits) {
-            report->clipped += quantizer.quantize(buffer.data(), integers.data(), samples);
-            written = sf_writef_int(r.sink->file, integers.data(), got);
-        } else {
-            if (report->integer)
-                report->clipped += clipAtFullScale(buffer.data(), samples);
-            written = sf_writef_float(r.sink->file, buffer.data(), got);
+        if (dither) {
+            levels.clipped += ditherer.quantize(buffer.data(), integers.data(), samples);
+            report->output.add(buffer.data(), samples);
         }
-        report->output.add(buffer.data(), samples);
+        const sf_count_t written = bits ? sf_writef_int(r.sink->file, integers.data(), got)
+                                        : sf_writef_float(r.sink->file, buffer.data(), got);
         if (written != got) {
             *error = "cannot write " + r.sink->path + ": " + sf_strerror(r.sink->file);
             return false;
@@ -178,6 +141,12 @@ bool streamBlocks(const RenderSetup& setup, Render& r, RenderReport* report, std
         progress.update(report->frames);
     }
     progress.finish();
+    report->input = levels.input;
+    report->clipped = levels.clipped;
+    report->filteredPeak = bits || finish.clip ? std::max<double>(levels.filteredPeak, levels.output.peak())
+                                               : levels.output.peak();
+    if (!dither)
+        report->output = levels.output;
     return true;
 }
 

@@ -13,16 +13,6 @@ namespace {
 
 constexpr int chunkSamples = 1 << 17;
 
-float peakOf(const float* samples, int n)
-{
-    float peak = 0;
-    for (int i = 0; i < n; i++) {
-        const float a = std::fabs(samples[i]);
-        peak = a > peak ? a : peak;
-    }
-    return peak;
-}
-
 int64_t clipAtFullScale(float* samples, int n)
 {
     int64_t clipped = 0;
@@ -78,12 +68,14 @@ void ChannelRack::filterChannel(int c, float* interleaved, int32_t* integers, in
     failed_[c] = !instances_[c]->process(x, frames, &errors_[c]);
     if (failed_[c])
         return;
-    if (finish.bits || finish.clip)
+    if (finish.bits) {
+        Quantizer quantizer(finish.bits, false);
+        l.clipped = quantizer.quantize(x, q, frames);
+        l.filteredPeak = quantizer.largestBeforeClipping();
+    } else if (finish.clip) {
         l.filteredPeak = peakOf(x, frames);
-    if (finish.bits)
-        l.clipped = Quantizer(finish.bits, false).quantize(x, q, frames);
-    else if (finish.clip)
         l.clipped = clipAtFullScale(x, frames);
+    }
     l.output.add(x, frames);
 }
 

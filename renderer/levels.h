@@ -28,4 +28,7 @@ private:
     uint64_t count_ = 0;
 };
 
+// The largest magnitude of n samples (NaNs passed over).
+float peakOf(const float* samples, size_t n);
+
 }  // namespace renderer

@@ -2,7 +2,9 @@
 // Streaming a file through the rack, a block at a time.
 #include "render_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include "audio_file.h"
 #include "progress.h"
 #include "quantizer.h"
+#include "stream_chunks.h"
 
 namespace renderer {
 
@@ -112,41 +115,37 @@ bool streamBlocks(const RenderSetup& setup, Render& r, RenderReport* report, std
     if (setup.dither && !bits)
         warn("--dither applies to PCM output only; " + report->format + " is written without it");
     const bool dither = setup.dither && bits;
-    Quantizer ditherer(bits ? bits : 16, true);
-    ChannelFinish finish;
-    finish.bits = dither ? 0 : bits;
-    finish.clip = !bits && report->integer;
-    const int chunk = r.rack->chunkFrames();
-    const size_t chunkSamples = (size_t)chunk * info.channels;
-    std::vector<float> buffer(chunkSamples);
-    std::vector<int32_t> integers(bits ? chunkSamples : 0);
-    const bool lengthKnown = lengthPromised(*r.source);
-    Progress progress(lengthKnown ? info.frames : 0, info.samplerate, !setup.quiet);
-    ChunkLevels levels;
-    for (sf_count_t got; (got = sf_readf_float(r.source->file, buffer.data(), chunk)) > 0;) {
-        const size_t samples = (size_t)got * info.channels;
-        if (!r.rack->process(buffer.data(), integers.data(), (int)got, finish, &levels, error))
-            return false;
-        if (dither) {
-            levels.clipped += ditherer.quantize(buffer.data(), integers.data(), samples);
-            report->output.add(buffer.data(), samples);
-        }
-        const sf_count_t written = bits ? sf_writef_int(r.sink->file, integers.data(), got)
-                                        : sf_writef_float(r.sink->file, buffer.data(), got);
-        if (written != got) {
-            *error = "cannot write " + r.sink->path + ": " + sf_strerror(r.sink->file);
-            return false;
-        }
-        report->frames += got;
-        progress.update(report->frames);
-    }
+    Progress progress(lengthPromised(*r.source) ? info.frames : 0, info.samplerate, !setup.quiet);
+    ChunkStream stream;
+    stream.source = r.source->file;
+    stream.sink = r.sink->file;
+    stream.sinkPath = r.sink->path;
+    stream.channels = info.channels;
+    stream.rack = r.rack.get();
+    stream.finish.bits = dither ? 0 : bits;
+    stream.finish.clip = !bits && report->integer;
+    stream.ditherBits = dither ? bits : 0;
+    stream.integers = bits != 0;
+    stream.progress = &progress;
+    // With threads of its own, the writer also starts the disk writes as it
+    // goes, so that closing the file (which waits for them) finds most
+    // done; on one thread that only moves the same work earlier.
+    const bool ownThreads = setup.threads > 1;
+    const std::string& temp = r.sink->output.tempPath();
+    stream.writeback = ownThreads && !temp.empty() ? open(temp.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+    StreamTotals totals;
+    const bool streamed = streamChunks(stream, ownThreads, &totals, error);
+    if (stream.writeback >= 0)
+        close(stream.writeback);
+    if (!streamed)
+        return false;
     progress.finish();
+    const ChunkLevels& levels = totals.filtered;
+    report->frames = totals.frames;
     report->input = levels.input;
-    report->clipped = levels.clipped;
-    report->filteredPeak = bits || finish.clip ? std::max<double>(levels.filteredPeak, levels.output.peak())
-                                               : levels.output.peak();
-    if (!dither)
-        report->output = levels.output;
+    report->output = dither ? totals.dithered : levels.output;
+    report->clipped = levels.clipped + totals.ditherClipped;
+    report->filteredPeak = std::max<double>(levels.filteredPeak, levels.output.peak());
     return true;
 }
 

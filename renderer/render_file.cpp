@@ -169,6 +169,29 @@ bool checkInputEnd(const SoundFile& source, const RenderReport& report, std::str
     return true;
 }
 
+// A peak above full scale, whatever the output: an integer format clips
+// it here, a float file keeps it (a player or a conversion clips it), a
+// lossy file clips when it is decoded.
+void warnAboveFullScale(const RenderReport& report, int format)
+{
+    if (!(report.filteredPeak > 1.0) && !report.clipped)
+        return;
+    char peak[32];
+    std::snprintf(peak, sizeof peak, "%+.2f dBFS", Levels::dBFS(report.filteredPeak));
+    const int encoding = format & SF_FORMAT_SUBMASK;
+    if (report.integer)
+        warn(std::to_string(report.clipped) +
+             " output samples beyond full scale were clipped: the filter's output "
+             "peaks at " +
+             peak);
+    else if (encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE)
+        warn(std::string("the output peaks at ") + peak +
+             ", above full scale: the float file keeps it, but playing it or converting it to integers clips "
+             "it");
+    else
+        warn(std::string("the output peaks at ") + peak + ", above full scale: it will clip when decoded");
+}
+
 }  // namespace
 
 bool renderFile(const Effect& effect, const RenderSetup& setup, const std::string& in, const std::string& out,
@@ -179,8 +202,7 @@ bool renderFile(const Effect& effect, const RenderSetup& setup, const std::strin
     if (!openRender(effect, setup, in, out, &r, report, error) || !streamBlocks(setup, r, report, error) ||
         !checkInputEnd(*r.source, *report, error) || !r.sink->close(error))
         return false;
-    if (report->clipped)
-        warn(std::to_string(report->clipped) + " output samples beyond full scale were clipped");
+    warnAboveFullScale(*report, r.outFormat);
     report->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return true;
 }

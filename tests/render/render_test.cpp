@@ -145,9 +145,14 @@ TEST(Render, ChannelsOnThreadsGiveTheSameBytes)
         args.push_back(dir + "/" + out);
         ToolResult r = runTool(args);
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        return readText(dir + "/" + out);
+        // Float WAV has a PEAK chunk stamped with the second it was written.
+        std::string bytes = readText(dir + "/" + out);
+        const size_t peak = bytes.find("PEAK");
+        if (peak != std::string::npos && peak + 16 <= bytes.size())
+            bytes.replace(peak + 12, 4, 4, '\0');
+        return bytes;
     };
-    render("1", "one.wav", "64", false);
+    const std::string floats = render("1", "one.wav", "64", false);
     Sound one = readSound(dir + "/one.wav");
     ASSERT_EQ(one.channels, 6);
     for (int c = 0; c < 6; c++)
@@ -156,9 +161,9 @@ TEST(Render, ChannelsOnThreadsGiveTheSameBytes)
     const std::string plain = render("1", "one24.wav", "24", false),
                       dithered = render("1", "oneD.wav", "16", true);
     for (const char* threads : {"2", "4", "6", "16"}) {
-        EXPECT_EQ(render(threads, "many.wav", "64", false), readText(dir + "/one.wav")) << "-j " << threads;
-        EXPECT_EQ(render(threads, "many24.wav", "24", false), plain) << "-j " << threads;
-        EXPECT_EQ(render(threads, "manyD.wav", "16", true), dithered) << "-j " << threads << " --dither";
+        EXPECT_TRUE(render(threads, "many.wav", "64", false) == floats) << "-j " << threads;
+        EXPECT_TRUE(render(threads, "many24.wav", "24", false) == plain) << "-j " << threads;
+        EXPECT_TRUE(render(threads, "manyD.wav", "16", true) == dithered) << "-j " << threads << " --dither";
     }
 }
 

@@ -18,10 +18,14 @@ import sys
 import tempfile
 
 
-def run(io, cmd, cores, runs):
-    """Best wall-clock time and the peak resident memory (MB) of cmd, or None."""
+def run(io, cmd, out, cores, runs):
+    """Best wall-clock time and the peak resident memory (MB) of cmd, or None.
+    Its output file out is removed before each run, so that no
+    tool's time includes freeing the file an earlier run wrote."""
     best, peak = None, 0
     for _ in range(runs):
+        if os.path.isfile(out):
+            os.unlink(out)
         proc = subprocess.run([io, "run"] + cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               preexec_fn=lambda: os.sched_setaffinity(0, cores))
         if proc.returncode != 0:
@@ -67,9 +71,10 @@ def main():
         results = {}
         for name, make in tools:
             for ext in ("wav", "flac"):
-                cmd = make(f("in." + ext), f("out-%s.%s" % (name.split()[0], ext)))
-                results[(name, ext)] = run(a.io, cmd, one, a.runs) if cmd else None
-        codec = run(a.io, [a.io, "copy", f("in.flac"), f("copy.flac")], one, a.runs)
+                out = f("out-%s.%s" % (name.split()[0], ext))
+                cmd = make(f("in." + ext), out)
+                results[(name, ext)] = run(a.io, cmd, out, one, a.runs) if cmd else None
+        codec = run(a.io, [a.io, "copy", f("in.flac"), f("copy.flac")], f("copy.flac"), one, a.runs)
         print_table(tools, results)
         if codec:
             tool = results[("iir1-render", "flac")]
@@ -103,8 +108,8 @@ def print_threads(a, lowpass, f, allowed, one, four):
     if len(allowed) < 4:
         print("6 channels: fewer than 4 cores here, not measured")
         return True
-    r1 = run(a.io, [a.tool, "-q", "-j", "1"] + lowpass + [f("six.wav"), f("six-1.wav")], one, a.runs)
-    r4 = run(a.io, [a.tool, "-q", "-j", "4"] + lowpass + [f("six.wav"), f("six-4.wav")], four, a.runs)
+    r1 = run(a.io, [a.tool, "-q", "-j", "1"] + lowpass + [f("six.wav"), f("six-1.wav")], f("six-1.wav"), one, a.runs)
+    r4 = run(a.io, [a.tool, "-q", "-j", "4"] + lowpass + [f("six.wav"), f("six-4.wav")], f("six-4.wav"), four, a.runs)
     if not r1 or not r4:
         return False
     same = open(f("six-1.wav"), "rb").read() == open(f("six-4.wav"), "rb").read()

@@ -4,40 +4,71 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace renderer {
 
 void Levels::add(const float* samples, size_t n) { add(samples, n, 1); }
 
-// Comparisons, not std::fmax (a library call per sample), in eight
-// lanes so that the loop vectorises; a NaN is passed over as fmax passes
-// it over. The order of the sum of squares is free here: only the last
-// bits of the RMS depend on it.
+namespace {
+
+// Eight samples a step in vectors of the compilers' own (SSE on x86-64,
+// NEON on ARM), their values kept in registers: the peak by comparison
+// (a NaN is passed over, as std::fmax passes it over), the squares
+// summed in double in four pairs of lanes.
+using Floats = float __attribute__((vector_size(16)));
+using Masks = int __attribute__((vector_size(16)));
+using FloatPair = float __attribute__((vector_size(8)));
+using Doubles = double __attribute__((vector_size(16)));
+
+Doubles squares(const float* at)
+{
+    FloatPair x;
+    std::memcpy(&x, at, sizeof x);
+    const Doubles d = __builtin_convertvector(x, Doubles);
+    return d * d;
+}
+
+Floats larger(Floats peak, const float* at)
+{
+    Floats x;
+    std::memcpy(&x, at, sizeof x);
+    const Masks magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const Floats a = (Floats)((Masks)x & magnitude);
+    const Masks above = a > peak;
+    return (Floats)(((Masks)a & above) | ((Masks)peak & ~above));
+}
+
+}  // namespace
+
+// The order of the sum of squares is free here: only the last bits of
+// the RMS depend on it.
 void Levels::add(const float* samples, size_t n, size_t stride)
 {
-    constexpr size_t lanes = 8;
-    float peaks[lanes] = {};
-    double sums[lanes] = {};
+    Floats peaks[2] = {};
+    Doubles sums[4] = {};
     size_t i = 0;
     if (stride == 1)
-        for (; i + lanes <= n; i += lanes)
-            for (size_t k = 0; k < lanes; k++) {
-                const float x = samples[i + k];
-                const float a = std::fabs(x);
-                peaks[k] = a > peaks[k] ? a : peaks[k];
-                sums[k] += (double)x * (double)x;
-            }
+        for (; i + 8 <= n; i += 8) {
+            peaks[0] = larger(peaks[0], samples + i);
+            peaks[1] = larger(peaks[1], samples + i + 4);
+            for (int k = 0; k < 4; k++)
+                sums[k] += squares(samples + i + 2 * k);
+        }
+    float peak = 0;
+    double sum = 0;
+    for (int k = 0; k < 4; k++) {
+        peak = peaks[0][k] > peak ? peaks[0][k] : peak;
+        peak = peaks[1][k] > peak ? peaks[1][k] : peak;
+        sum += sums[k][0] + sums[k][1];
+    }
     for (; i < n; i++) {
         const float x = samples[i * stride];
         const float a = std::fabs(x);
-        peaks[0] = a > peaks[0] ? a : peaks[0];
-        sums[0] += (double)x * (double)x;
+        peak = a > peak ? a : peak;
+        sum += (double)x * (double)x;
     }
-    double sum = 0;
-    for (size_t k = 0; k < lanes; k++) {
-        peak_ = peaks[k] > peak_ ? peaks[k] : peak_;
-        sum += sums[k];
-    }
+    peak_ = peak > peak_ ? peak : peak_;
     sumOfSquares_ += sum;
     count_ += n;
 }

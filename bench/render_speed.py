@@ -80,11 +80,26 @@ def main():
             tool = results[("iir1-render", "flac")]
             print("FLAC codec alone (libsndfile decode + encode): %.3f s; iir1-render %s of it" %
                   (codec[0], "%.2fx" % (tool[0] / codec[0]) if tool else "failed"))
+        if len(allowed) >= 4:
+            parallel = {}
+            for ext in ("wav", "flac"):
+                out = f("out-j4." + ext)
+                parallel[ext] = run(a.io, [a.tool, "-q", "-j", "4"] + lowpass + [f("in." + ext), out], out, four,
+                                    a.runs)
+            if parallel["wav"] and parallel["flac"]:
+                print("iir1-render -j 4 on 4 cores (reading and writing beside the filtering): WAV %.3f s (%s), "
+                      "FLAC %.3f s (%s)" % (
+                          parallel["wav"][0], ratio(parallel["wav"], results[("sox lowpass -1 1000", "wav")], "sox"),
+                          parallel["flac"][0], ratio(parallel["flac"], codec, "the codec")))
         return print_threads(a, lowpass, f, allowed, one, four) and all(
             v is not None for (n, e), v in results.items() if n == "iir1-render") and codec is not None
     finally:
         if not a.dir:
             shutil.rmtree(work, ignore_errors=True)
+
+
+def ratio(r, ref, name):
+    return "%.2fx %s" % (r[0] / ref[0], name) if ref else "no " + name
 
 
 def print_table(tools, results):

@@ -8,8 +8,6 @@
 
 namespace renderer {
 
-void Levels::add(const float* samples, size_t n) { add(samples, n, 1); }
-
 namespace {
 
 // Eight samples a step in vectors of the compilers' own (SSE on x86-64,
@@ -43,18 +41,17 @@ Floats larger(Floats peak, const float* at)
 
 // The order of the sum of squares is free here: only the last bits of
 // the RMS depend on it.
-void Levels::add(const float* samples, size_t n, size_t stride)
+void Levels::add(const float* samples, size_t n)
 {
     Floats peaks[2] = {};
     Doubles sums[4] = {};
     size_t i = 0;
-    if (stride == 1)
-        for (; i + 8 <= n; i += 8) {
-            peaks[0] = larger(peaks[0], samples + i);
-            peaks[1] = larger(peaks[1], samples + i + 4);
-            for (int k = 0; k < 4; k++)
-                sums[k] += squares(samples + i + 2 * k);
-        }
+    for (; i + 8 <= n; i += 8) {
+        peaks[0] = larger(peaks[0], samples + i);
+        peaks[1] = larger(peaks[1], samples + i + 4);
+        for (int k = 0; k < 4; k++)
+            sums[k] += squares(samples + i + 2 * k);
+    }
     float peak = 0;
     double sum = 0;
     for (int k = 0; k < 4; k++) {
@@ -63,7 +60,7 @@ void Levels::add(const float* samples, size_t n, size_t stride)
         sum += sums[k][0] + sums[k][1];
     }
     for (; i < n; i++) {
-        const float x = samples[i * stride];
+        const float x = samples[i];
         const float a = std::fabs(x);
         peak = a > peak ? a : peak;
         sum += (double)x * (double)x;

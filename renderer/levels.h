@@ -10,9 +10,6 @@ namespace renderer {
 class Levels {
 public:
     void add(const float* samples, size_t n);
-    // n samples, each stride samples after the one before (one channel of
-    // interleaved frames).
-    void add(const float* samples, size_t n, size_t stride);
     // Takes in another signal's levels, as if its samples had been added.
     void merge(const Levels& other);
     double peak() const { return peak_; }

@@ -92,8 +92,9 @@ const OptionSpec optionTable[] = {
          return o->block = (int)n, true;
      }},
     {"-j", "--threads", "N",
-     "channels filtered side by side, on up to N threads\n"
-     "(default: the cores this process may use)\n",
+     "the channels filtered side by side on up to N threads,\n"
+     "reading and writing beside them (default: the cores\n"
+     "this process may use; 1: all on one thread)\n",
      [](Options* o, const std::string& v, std::string* error) {
          double n = 0;
          if (!wholeNumber(v, 1, 1024, &n)) {

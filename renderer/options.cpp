@@ -92,9 +92,9 @@ const OptionSpec optionTable[] = {
          return o->block = (int)n, true;
      }},
     {"-j", "--threads", "N",
-     "the channels filtered side by side on up to N threads,\n"
-     "reading and writing beside them (default: the cores\n"
-     "this process may use; 1: all on one thread)\n",
+     "threads for a render (default: the cores this process\n"
+     "may use): from 3, one reads, one writes and the others\n"
+     "filter the channels side by side\n",
      [](Options* o, const std::string& v, std::string* error) {
          double n = 0;
          if (!wholeNumber(v, 1, 1024, &n)) {

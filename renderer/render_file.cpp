@@ -61,6 +61,10 @@ void printSummary(FILE* to, const std::string& from, const std::string& into, co
 
 namespace {
 
+// Of the threads a render may use, those that filter: from three on, a
+// reader and a writer take two.
+int filterThreads(int threads) { return threads >= 3 ? threads - 2 : threads; }
+
 // A render's two files and its rack, open and set up.
 struct Render {
     std::unique_ptr<SoundFile> source, sink;
@@ -85,7 +89,7 @@ bool openRender(const Effect& effect, const RenderSetup& setup, const std::strin
     if (!outputFormat(request, info.format, info.channels, info.samplerate, &outInfo.format, error))
         return false;
     r->rack = ChannelRack::create(effect, info.channels, info.samplerate, setup.block, setup.controls,
-                                  setup.threads, error);
+                                  filterThreads(setup.threads), error);
     if (!r->rack)
         return false;
     r->sink = openForWriting(out, outInfo, error);
@@ -127,10 +131,10 @@ bool streamBlocks(const RenderSetup& setup, Render& r, RenderReport* report, std
     stream.ditherBits = dither ? bits : 0;
     stream.integers = bits != 0;
     stream.progress = &progress;
-    // With threads of its own, the writer also starts the disk writes as it
+    // With a thread of its own, the writer also starts the disk writes as it
     // goes, so that closing the file (which waits for them) finds most
     // done; on one thread that only moves the same work earlier.
-    const bool ownThreads = setup.threads > 1;
+    const bool ownThreads = setup.threads >= 3;
     const std::string& temp = r.sink->output.tempPath();
     stream.writeback = ownThreads && !temp.empty() ? open(temp.c_str(), O_WRONLY | O_CLOEXEC) : -1;
     StreamTotals totals;

@@ -11,8 +11,6 @@ namespace renderer {
 
 namespace {
 
-constexpr int chunkSamples = 1 << 17;
-
 int64_t clipAtFullScale(float* samples, int n)
 {
     int64_t clipped = 0;

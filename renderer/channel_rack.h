@@ -41,7 +41,9 @@ public:
     static std::unique_ptr<ChannelRack> create(const Effect& effect, int channels, double sampleRate,
                                                int block, const Controls& controls, int threads,
                                                std::string* error);
-    // Frames taken at a time: whole blocks, about 128 k samples.
+    // Frames taken at a time: whole blocks, about chunkSamples samples
+    // (more where one block of every channel is more).
+    static constexpr int chunkSamples = 1 << 17;
     int chunkFrames() const { return chunkFrames_; }
     int threads() const { return crew_ ? crew_->threads() : 1; }
 

@@ -128,7 +128,7 @@ def print_threads(a, lowpass, f, allowed, one, four):
     if not r1 or not r4:
         return False
     same = open(f("six-1.wav"), "rb").read() == open(f("six-4.wav"), "rb").read()
-    print("6 channels, %.0f s: 1 thread on 1 core %.3f s, 4 threads on 4 cores %.3f s: %.2fx, peak %.1f MB, "
+    print("6 channels, %g s: 1 thread on 1 core %.3f s, 4 threads on 4 cores %.3f s: %.2fx, peak %.1f MB, "
           "output %s" % (a.seconds / 6, r1[0], r4[0], r1[0] / r4[0], max(r1[1], r4[1]),
                          "the same bytes" if same else "DIFFERS"))
     return same

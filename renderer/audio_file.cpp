@@ -208,6 +208,10 @@ bool SoundFile::close(std::string* error)
         *error = "cannot finish " + path + ": " + sf_error_number(err != SF_ERR_NO_ERROR ? err : closed);
         return false;
     }
+    if (writer && !writer->finish()) {
+        *error = "cannot finish " + path + ": " + std::strerror(errno);
+        return false;
+    }
     if (ownHeader && stream && !finishOwnStream(fd, header, bodyBytes)) {
         *error = "cannot finish " + path + ": " +
             (errno == EPROTO ? "wrote " + std::to_string(bodyBytes / header.frameBytes) + " of the " +
@@ -328,7 +332,13 @@ std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO
     } else if (toStream) {
         f->file = sf_open_fd(f->output.streamFd(), SFM_WRITE, &f->info, SF_FALSE);
     } else {
-        f->file = sf_open(f->output.tempPath().c_str(), SFM_WRITE, &f->info);
+        f->writer = std::make_unique<BufferedWriter>();
+        if (!f->writer->open(f->output.tempPath())) {
+            *error = "cannot write " + f->path + ": " + std::strerror(errno);
+            return nullptr;
+        }
+        SF_VIRTUAL_IO io = BufferedWriter::callbacks();
+        f->file = sf_open_virtual(&io, SFM_WRITE, &f->info, f->writer.get());
     }
     if (!f->file) {
         *error = "cannot write " + f->path + " as " + describeFormat(f->format) + ": " + sf_strerror(nullptr);

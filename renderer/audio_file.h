@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "buffered_writer.h"
 #include "output_file.h"
 #include "wav_stream.h"
 
@@ -29,9 +30,10 @@ struct SoundFile {
     SNDFILE* file = nullptr;
     SF_INFO info{};
     std::string path;
-    OutputFile output;             // where a written file is until it is closed
-    std::vector<char> memory;      // a file read whole from a pipe
-    long long memoryPosition = 0;  // libsndfile's position in it
+    OutputFile output;                       // where a written file is until it is closed
+    std::unique_ptr<BufferedWriter> writer;  // the temporary file's writes, gathered
+    std::vector<char> memory;                // a file read whole from a pipe
+    long long memoryPosition = 0;            // libsndfile's position in it
     // A WAV or AU whose header is written here (see wav_stream.h), and the
     // samples after it through libsndfile's virtual I/O.
     bool ownHeader = false;

@@ -10,6 +10,8 @@ namespace renderer {
 class Levels {
 public:
     void add(const float* samples, size_t n);
+    // Takes in another signal's levels, as if its samples had been added.
+    void merge(const Levels& other);
     double peak() const { return peak_; }
     double rms() const;
     // 20 log10 of a linear level; minus infinity for 0.
@@ -22,5 +24,8 @@ private:
     double sumOfSquares_ = 0;
     uint64_t count_ = 0;
 };
+
+// The largest magnitude of n samples (NaNs passed over).
+float peakOf(const float* samples, size_t n);
 
 }  // namespace renderer

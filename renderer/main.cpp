@@ -243,6 +243,7 @@ int renderFiles(const Effect& effect, const Options& options, const Controls& co
         RenderSetup setup;
         setup.controls = controls;
         setup.block = options.block;
+        setup.threads = options.threads ? options.threads : availableCores();
         setup.dither = options.dither;
         setup.inPlace = options.inPlace;
         setup.quiet = options.quiet;

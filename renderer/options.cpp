@@ -139,6 +139,17 @@ const OptionSpec optionTable[] = {
              return numberError("--block wants a whole number of samples from 1 to 65536", v, why, error);
          return o->block = (int)n, true;
      }},
+    {"-j", "--threads", "N",
+     "threads for a render (default: the cores this process\n"
+     "may use): from 3, one reads, one writes and the others\n"
+     "filter the channels side by side\n",
+     [](Options* o, const std::string& v, std::string* error) {
+         double n = 0;
+         std::string why;
+         if (!wholeNumber(v, 1, 1024, &n, &why))
+             return numberError("--threads wants a whole number from 1 to 1024", v, why, error);
+         return o->threads = (int)n, true;
+     }},
     {nullptr, "--format", "NAME",
      "the container to write (wav, aiff, flac, mp3, opus,\n"
      "ogg, au, raw ...); for standard output one that\n"

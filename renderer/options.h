@@ -15,6 +15,7 @@ struct Options {
     std::string preset;                 // --preset NAME|FILE
     std::string savePreset;             // --save-preset FILE
     int block = 512;                    // --block: samples per process call
+    int threads = 0;                    // -j, --threads: 0 for the cores available
     double rate = 48000;                // --rate: for --response without files and --demo
     bool rateGiven = false;
     bool list = false;               // --list

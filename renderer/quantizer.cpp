@@ -9,6 +9,32 @@
 
 namespace renderer {
 
+namespace {
+
+constexpr double roundingShift = 0x1.8p52;
+
+// std::nearbyint without the library call it is on x86-64's baseline:
+// below 2^51 adding and taking away 1.5 * 2^52 rounds to an integer in
+// the current (nearest, ties to even) mode, keeping the sign of -0.
+// Larger magnitudes, infinities and NaNs take the library's way.
+inline double roundToInteger(double v)
+{
+    if (!(std::fabs(v) < 0x1.0p51))
+        return std::nearbyint(v);
+    return std::copysign((v + roundingShift) - roundingShift, v);
+}
+
+// Whether every sample is a number below `limit` in magnitude.
+bool allBelow(const float* samples, size_t n, float limit)
+{
+    unsigned large = 0;
+    for (size_t i = 0; i < n; i++)
+        large |= !(std::fabs(samples[i]) < limit);
+    return !large;
+}
+
+}  // namespace
+
 Quantizer::Quantizer(int bits, bool dither)
     : scale_(std::ldexp(1.0, bits - 1))
     , lowest_(-scale_)
@@ -16,6 +42,12 @@ Quantizer::Quantizer(int bits, bool dither)
     , shift_(32 - bits)
     , dither_(dither)
 {
+    // Below this no sample rounds beyond the format's range: half a step
+    // under full scale, as a float no larger than that.
+    const double edge = (highest_ + 0.5) / scale_;
+    safe_ = (float)edge;
+    if ((double)safe_ > edge)
+        safe_ = std::nextafter(safe_, 0.0f);
 }
 
 // xorshift64*: plain, fast and the same on every system.
@@ -29,12 +61,18 @@ double Quantizer::uniform()
 
 int64_t Quantizer::quantize(float* samples, int32_t* out, size_t n)
 {
+    if (!dither_ && allBelow(samples, n, safe_)) {
+        roundInRange(samples, out, n);
+        return 0;
+    }
     int64_t clipped = 0;
     for (size_t i = 0; i < n; i++) {
+        const float a = std::fabs(samples[i]);
+        largest_ = a > largest_ ? a : largest_;
         double v = (double)samples[i] * scale_;
         if (dither_)
             v += uniform() - uniform();
-        v = std::nearbyint(v);
+        v = roundToInteger(v);
         if (!(v >= lowest_)) {  // also catches a NaN
             clipped += samples[i] == samples[i] ? 1 : 0;
             v = samples[i] == samples[i] ? lowest_ : 0;
@@ -46,6 +84,21 @@ int64_t Quantizer::quantize(float* samples, int32_t* out, size_t n)
         samples[i] = (float)(v / scale_);
     }
     return clipped;
+}
+
+// The loop above for samples that neither clip nor are NaN, without
+// dither: no branches, so that it vectorises, and the same results
+// (dividing by a power of two is multiplying by its inverse).
+void Quantizer::roundInRange(float* __restrict samples, int32_t* __restrict out, size_t n) const
+{
+    const double scale = scale_, inverse = 1.0 / scale_;
+    const int shift = shift_;
+    for (size_t i = 0; i < n; i++) {
+        const double v = (double)samples[i] * scale;
+        const double r = std::copysign((v + roundingShift) - roundingShift, v);
+        out[i] = (int32_t)((uint32_t)(int32_t)r << shift);
+        samples[i] = (float)(r * inverse);
+    }
 }
 
 int integerBits(int format)

@@ -19,6 +19,9 @@ public:
     // them (the value in the top bits of an int32) into out, the level
     // written back into samples. Returns how many were clipped.
     int64_t quantize(float* samples, int32_t* out, size_t n);
+    // The largest magnitude among samples given to quantize that clipped
+    // (at least that of every sample that did).
+    float largestBeforeClipping() const { return largest_; }
 
 private:
     double scale_;  // steps per full scale
@@ -27,6 +30,9 @@ private:
     bool dither_;
     uint64_t noise_ = 0x9E3779B97F4A7C15u;
     double uniform();
+    void roundInRange(float* __restrict samples, int32_t* __restrict out, size_t n) const;
+    float safe_ = 0;     // magnitudes below this round inside the range
+    float largest_ = 0;  // of the samples that took the way that clips
 };
 
 // The integer depth of a libsndfile encoding that stores plain integers

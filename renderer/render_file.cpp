@@ -2,7 +2,9 @@
 // Streaming a file through the rack, a block at a time.
 #include "render_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include "audio_file.h"
 #include "progress.h"
 #include "quantizer.h"
+#include "stream_chunks.h"
 
 namespace renderer {
 
@@ -33,34 +36,6 @@ std::string seconds(long long frames, double rate)
 }  // namespace
 
 void warn(const std::string& what) { std::fprintf(stderr, "iir1-render: warning: %s\n", what.c_str()); }
-
-std::unique_ptr<ChannelRack> ChannelRack::create(const Effect& effect, int channels, double rate, int block,
-                                                 const Controls& controls, std::string* error)
-{
-    std::unique_ptr<ChannelRack> rack(new ChannelRack());
-    for (int c = 0; c < channels; c++) {
-        std::unique_ptr<EffectInstance> instance = effect.instantiate(rate, block, controls, error);
-        if (!instance)
-            return nullptr;
-        rack->instances_.push_back(std::move(instance));
-    }
-    rack->channel_.resize(block);
-    return rack;
-}
-
-bool ChannelRack::process(float* interleaved, int frames, std::string* error)
-{
-    const size_t channels = instances_.size();
-    for (size_t c = 0; c < channels; c++) {
-        for (int i = 0; i < frames; i++)
-            channel_[i] = interleaved[i * channels + c];
-        if (!instances_[c]->process(channel_.data(), frames, error))
-            return false;
-        for (int i = 0; i < frames; i++)
-            interleaved[i * channels + c] = channel_[i];
-    }
-    return true;
-}
 
 void printSummary(FILE* to, const std::string& from, const std::string& into, const RenderReport& r,
                   const std::string& applied)
@@ -89,6 +64,10 @@ void printSummary(FILE* to, const std::string& from, const std::string& into, co
 
 namespace {
 
+// Of the threads a render may use, those that filter: from three on, a
+// reader and a writer take two.
+int filterThreads(int threads) { return threads >= 3 ? threads - 2 : threads; }
+
 // A render's two files and its rack, open and set up.
 struct Render {
     std::unique_ptr<SoundFile> source, sink;
@@ -113,7 +92,8 @@ bool openRender(const Effect& effect, const RenderSetup& setup, const std::strin
     if (!outputFormat(request, info.format, info.channels, info.samplerate, &outInfo.format, error,
                       &report->badUsage))
         return false;
-    r->rack = ChannelRack::create(effect, info.channels, info.samplerate, setup.block, setup.controls, error);
+    r->rack = ChannelRack::create(effect, info.channels, info.samplerate, setup.block, setup.controls,
+                                  filterThreads(setup.threads), error);
     if (!r->rack)
         return false;
     outInfo.frames = lengthPromised(*r->source) ? info.frames : -1;
@@ -134,59 +114,54 @@ bool openRender(const Effect& effect, const RenderSetup& setup, const std::strin
     return true;
 }
 
-// Clips float samples at full scale for an integer encoding that
-// libsndfile encodes (companded, ADPCM); returns how many.
-int64_t clipAtFullScale(float* samples, size_t n)
-{
-    int64_t clipped = 0;
-    for (size_t i = 0; i < n; i++)
-        if (std::fabs(samples[i]) > 1.0f) {
-            samples[i] = std::copysign(1.0f, samples[i]);
-            clipped++;
-        }
-    return clipped;
-}
-
-// Reads, filters and writes block after block to the end of the input.
+// Reads, filters and writes chunk after chunk to the end of the input.
 // Integer encodings: rounded (and dithered) and clipped here. Others that
 // hold integers: clipped here, encoded by libsndfile. Float: as it is.
+// Dither's noise runs through the frames in order, so dithered rounding
+// waits for all channels.
 bool streamBlocks(const RenderSetup& setup, Render& r, RenderReport* report, std::string* error)
 {
     const SF_INFO& info = r.source->info;
     const int bits = integerBits(r.outFormat);
     if (setup.dither && !bits)
         warn("--dither applies to PCM output only; " + report->format + " is written without it");
-    Quantizer quantizer(bits ? bits : 16, setup.dither);
-    const size_t blockSamples = (size_t)setup.block * info.channels;
-    std::vector<float> buffer(blockSamples);
-    std::vector<int32_t> integers(bits ? blockSamples : 0);
-    const bool lengthKnown = lengthPromised(*r.source);
-    Progress progress(lengthKnown ? info.frames : 0, info.samplerate, !setup.quiet);
-    for (sf_count_t got; (got = sf_readf_float(r.source->file, buffer.data(), setup.block)) > 0;) {
-        const size_t samples = (size_t)got * info.channels;
-        report->input.add(buffer.data(), samples);
-        if (!r.rack->process(buffer.data(), (int)got, error))
-            return false;
-        sf_count_t written;
-        if (!r.sink->roomFor(got, error))
-            return false;
-        if (bits) {
-            report->clipped += quantizer.quantize(buffer.data(), integers.data(), samples);
-            written = sf_writef_int(r.sink->file, integers.data(), got);
-        } else {
-            if (report->integer)
-                report->clipped += clipAtFullScale(buffer.data(), samples);
-            written = sf_writef_float(r.sink->file, buffer.data(), got);
-        }
-        report->output.add(buffer.data(), samples);
-        if (written != got) {
-            *error = "cannot write " + r.sink->path + ": " + sf_strerror(r.sink->file);
-            return false;
-        }
-        report->frames += got;
-        progress.update(report->frames);
-    }
+    const bool dither = setup.dither && bits;
+    Progress progress(lengthPromised(*r.source) ? info.frames : 0, info.samplerate, !setup.quiet);
+    ChunkStream stream;
+    stream.source = r.source->file;
+    stream.sink = r.sink->file;
+    stream.sinkPath = r.sink->path;
+    stream.channels = info.channels;
+    stream.rack = r.rack.get();
+    stream.finish.bits = dither ? 0 : bits;
+    stream.finish.clip = !bits && report->integer;
+    stream.ditherBits = dither ? bits : 0;
+    stream.integers = bits != 0;
+    stream.progress = &progress;
+    stream.room = r.sink.get();
+    // Reading and writing on threads of their own, but not for chunks
+    // larger than usual (a block of many channels): three of them in
+    // flight would take more memory than all the rest. With a thread of
+    // its own, the writer also starts the disk writes as it goes, so that
+    // closing the file (which waits for them) finds most done; on one
+    // thread that only moves the same work earlier.
+    const bool ownThreads =
+        setup.threads >= 3 && (size_t)r.rack->chunkFrames() * info.channels <= ChannelRack::chunkSamples;
+    const std::string& temp = r.sink->output.tempPath();
+    stream.writeback = ownThreads && !temp.empty() ? open(temp.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+    StreamTotals totals;
+    const bool streamed = streamChunks(stream, ownThreads, &totals, error);
+    if (stream.writeback >= 0)
+        close(stream.writeback);
+    if (!streamed)
+        return false;
     progress.finish();
+    const ChunkLevels& levels = totals.filtered;
+    report->frames = totals.frames;
+    report->input = levels.input;
+    report->output = dither ? totals.dithered : levels.output;
+    report->clipped = levels.clipped + totals.ditherClipped;
+    report->filteredPeak = std::max<double>(levels.filteredPeak, levels.output.peak());
     return true;
 }
 
@@ -210,6 +185,29 @@ bool checkInputEnd(const SoundFile& source, const RenderReport& report, std::str
     return true;
 }
 
+// A peak above full scale, whatever the output: an integer format clips
+// it here, a float file keeps it (a player or a conversion clips it), a
+// lossy file clips when it is decoded.
+void warnAboveFullScale(const RenderReport& report, int format)
+{
+    if (!(report.filteredPeak > 1.0) && !report.clipped)
+        return;
+    char peak[32];
+    std::snprintf(peak, sizeof peak, "%+.2f dBFS", Levels::dBFS(report.filteredPeak));
+    const int encoding = format & SF_FORMAT_SUBMASK;
+    if (report.integer)
+        warn(std::to_string(report.clipped) +
+             " output samples beyond full scale were clipped: the filter's output "
+             "peaks at " +
+             peak);
+    else if (encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE)
+        warn(std::string("the output peaks at ") + peak +
+             ", above full scale: the float file keeps it, but playing it or converting it to integers clips "
+             "it");
+    else
+        warn(std::string("the output peaks at ") + peak + ", above full scale: it will clip when decoded");
+}
+
 }  // namespace
 
 bool renderFile(const Effect& effect, const RenderSetup& setup, const std::string& in, const std::string& out,
@@ -222,8 +220,7 @@ bool renderFile(const Effect& effect, const RenderSetup& setup, const std::strin
         return false;
     if (r.sink->format != r.outFormat)
         report->format = describeFormat(r.sink->format);  // RF64 or the plain WAV it fell back to
-    if (report->clipped)
-        warn(std::to_string(report->clipped) + " output samples beyond full scale were clipped");
+    warnAboveFullScale(*report, r.outFormat);
     report->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return true;
 }

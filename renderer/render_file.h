@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Rendering: interleaved frames through one effect instance per channel,
-// as a DAW runs a mono plug-in on each channel of a multichannel track.
+// Rendering a file: read, filtered channel by channel, written.
 #pragma once
 
 #include <cstdio>
@@ -8,30 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "channel_rack.h"
 #include "effect.h"
 #include "levels.h"
 #include "output_format.h"
 
 namespace renderer {
 
-class ChannelRack {
-public:
-    // One instance per channel at this rate and largest block; null on failure.
-    static std::unique_ptr<ChannelRack> create(const Effect& effect, int channels, double sampleRate,
-                                               int block, const Controls& controls, std::string* error);
-    // Filters frames (at most the block size) of interleaved samples in
-    // place. False with the reason in *error.
-    bool process(float* interleaved, int frames, std::string* error);
-
-private:
-    std::vector<std::unique_ptr<EffectInstance>> instances_;
-    std::vector<float> channel_;
-};
-
 // How a file is rendered.
 struct RenderSetup {
     Controls controls;
     int block = 512;
+    int threads = 1;       // channels filtered side by side
     bool dither = false;   // TPDF dither before rounding to an integer format
     bool inPlace = false;  // OUT may be IN itself
     bool quiet = false;    // no progress bar
@@ -44,12 +31,13 @@ struct RenderReport {
     int64_t frames = 0;
     int channels = 0;
     double sampleRate = 0;
-    std::string format;     // what was written: container, encoding and depth (or bit rate)
-    bool integer = false;   // an integer format, which clips
-    Levels input, output;   // the output as written: after rounding and clipping
-    int64_t clipped = 0;    // output samples that did not fit the format
-    double seconds = 0;     // wall-clock time taken
-    bool badUsage = false;  // the failure is an option the output cannot honour
+    std::string format;       // what was written: container, encoding and depth (or bit rate)
+    bool integer = false;     // an integer format, which clips
+    Levels input, output;     // the output as written: after rounding and clipping
+    int64_t clipped = 0;      // output samples that did not fit the format
+    double filteredPeak = 0;  // the filter's peak, before rounding and clipping
+    double seconds = 0;       // wall-clock time taken
+    bool badUsage = false;    // the failure is an option the output cannot honour
 };
 
 // Prints the summary (what was written, with what: the lines of applied,

@@ -120,6 +120,53 @@ TEST(Render, StereoGivesTwoIndependentlyFilteredChannels)
     expectSameSamples(out.channel(1), testHostRender(testhost::fxModule, 48000, 128, values, right));
 }
 
+// Six channels filtered side by side: each still its own instance's
+// output in the same process calls, so every thread count (and dither,
+// which runs through the frames in order) writes the same bytes. Long
+// enough for several chunks and a short last one.
+TEST(Render, ChannelsOnThreadsGiveTheSameBytes)
+{
+    const std::string dir = scratchFolder("threads");
+    std::vector<std::vector<float>> channels;
+    for (unsigned c = 0; c < 6; c++)
+        channels.push_back(testSignal(50000, 10 + c));
+    writeSound(dir + "/in.wav", interleave(channels, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    const auto render = [&](const std::string& threads, const std::string& out, const std::string& bits,
+                            bool dither) {
+        std::vector<std::string> args = {"--plugin",  testhost::fxModule.bundle,
+                                         "-q",        "--block",
+                                         "100",       "-j",
+                                         threads,     "-b",
+                                         bits,        "--set",
+                                         "Cutoff=300"};
+        if (dither)
+            args.push_back("--dither");
+        args.push_back(dir + "/in.wav");
+        args.push_back(dir + "/" + out);
+        ToolResult r = runTool(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        // Float WAV has a PEAK chunk stamped with the second it was written.
+        std::string bytes = readText(dir + "/" + out);
+        const size_t peak = bytes.find("PEAK");
+        if (peak != std::string::npos && peak + 16 <= bytes.size())
+            bytes.replace(peak + 12, 4, 4, '\0');
+        return bytes;
+    };
+    const std::string floats = render("1", "one.wav", "64", false);
+    Sound one = readSound(dir + "/one.wav");
+    ASSERT_EQ(one.channels, 6);
+    for (int c = 0; c < 6; c++)
+        expectSameSamples(one.channel(c),
+                          testHostRender(testhost::fxModule, 48000, 100, {{0, 300}}, channels[c]));
+    const std::string plain = render("1", "one24.wav", "24", false),
+                      dithered = render("1", "oneD.wav", "16", true);
+    for (const char* threads : {"2", "4", "6", "16"}) {
+        EXPECT_TRUE(render(threads, "many.wav", "64", false) == floats) << "-j " << threads;
+        EXPECT_TRUE(render(threads, "many24.wav", "24", false) == plain) << "-j " << threads;
+        EXPECT_TRUE(render(threads, "manyD.wav", "16", true) == dithered) << "-j " << threads << " --dither";
+    }
+}
+
 struct FormatCase {
     const char* name;
     int inFormat;
@@ -301,7 +348,9 @@ TEST(Render, ClippingInAnIntegerFormatIsReported)
     ToolResult r = runTool(
         {"--plugin", testhost::fxModule.bundle, "--set", "LP coeff=1", dir + "/in.wav", dir + "/out.wav"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find(" output samples beyond full scale were clipped\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" output samples beyond full scale were clipped: the filter's output peaks at +"),
+              std::string::npos)
+        << r.err;
     Sound out = readSound(dir + "/out.wav");
     ASSERT_FALSE(out.samples.empty());
     EXPECT_GT(out.samples.back(), 0.99f) << "clipped at full scale, not wrapped around";
@@ -384,3 +433,66 @@ TEST(Render, ListGivesNamesRangesDefaultsAndUnits)
 }
 
 }  // namespace
+
+// A peak above full scale is a warning with the peak, whatever the output:
+// the float file keeps it, a lossy one clips when decoded, an integer one
+// is clipped here. The peak given is the filter's, the float file's own.
+TEST(Render, PeakAboveFullScaleIsReportedForEveryOutput)
+{
+    const std::string dir = scratchFolder("peak-above");
+    std::vector<float> square(24000);
+    for (size_t i = 0; i < square.size(); i++)
+        square[i] = (i / 240) % 2 ? -0.9f : 0.9f;
+    writeSound(dir + "/in.wav", interleave({square}, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_24));
+    const std::vector<std::string> highpass = {"--set",      "Cutoff=1000", "--set",
+                                               "In coeff=1", "--set",       "LP coeff=-1"};
+    const auto render = [&](const std::vector<std::string>& settings, const std::string& out,
+                            const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"--plugin", testhost::fxModule.bundle, "-q"};
+        args.insert(args.end(), settings.begin(), settings.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(dir + "/in.wav");
+        args.push_back(dir + "/" + out);
+        return runTool(args);
+    };
+    ToolResult f = render(highpass, "float.wav", {"-e", "float"});
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    float peak = 0;
+    for (float x : readSound(dir + "/float.wav").samples)
+        peak = std::max(peak, std::fabs(x));
+    ASSERT_GT(peak, 1.5f) << "the case should peak well above full scale";
+    char dB[32];
+    std::snprintf(dB, sizeof dB, "%+.2f dBFS", 20 * std::log10(peak));
+    EXPECT_NE(f.err.find(std::string("warning: the output peaks at ") + dB +
+                         ", above full scale: the float file keeps it"),
+              std::string::npos)
+        << f.err;
+
+    const struct {
+        const char* out;
+        std::vector<std::string> extra;
+        std::string says;
+    } cases[] = {
+        {"out.mp3",
+         {},
+         std::string("warning: the output peaks at ") + dB + ", above full scale: it will clip when decoded"},
+        {"out.opus",
+         {},
+         std::string("warning: the output peaks at ") + dB + ", above full scale: it will clip when decoded"},
+        {"out16.wav",
+         {"-b", "16"},
+         std::string(" output samples beyond full scale were clipped: the filter's output peaks at ") + dB},
+        {"out.flac",
+         {},
+         std::string(" output samples beyond full scale were clipped: the filter's output peaks at ") + dB},
+    };
+    for (const auto& c : cases) {
+        ToolResult r = render(highpass, c.out, c.extra);
+        EXPECT_EQ(r.exitCode, 0) << c.out << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.out << ":\n" << r.err;
+    }
+    ToolResult quiet = render({"--set", "Cutoff=1000", "--set", "In coeff=0", "--set", "LP coeff=1"},
+                              "low.wav", {"-e", "float"});
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "") << "a lowpass of the square stays below full scale";
+}

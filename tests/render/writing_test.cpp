@@ -84,9 +84,9 @@ TEST(Writing, SixteenBitSamplesSummaryAndClipsAreTheFiles)
         peak = std::max(peak, std::abs((int)out[i]));
     }
     ASSERT_GT(clipped, 0) << "the case should clip";
-    EXPECT_NE(
-        r.err.find("warning: " + std::to_string(clipped) + " output samples beyond full scale were clipped"),
-        std::string::npos)
+    EXPECT_NE(r.err.find("warning: " + std::to_string(clipped) +
+                         " output samples beyond full scale were clipped: the filter's output peaks at +"),
+              std::string::npos)
         << r.err;
     EXPECT_NE(r.out.find(" dBFS, " + std::to_string(clipped) + " samples clipped\n"), std::string::npos)
         << "the summary counts them too:\n"

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+// Each stage is one thread's: the reader's libsndfile handle, the
+// filtering's levels, the writer's handle, dither, counts and progress.
+// Chunks pass between them through handoffs, which order the accesses.
+#include "stream_chunks.h"
+
+#include <fcntl.h>
+
+#include <thread>
+#include <vector>
+
+#include "handoff.h"
+#include "quantizer.h"
+
+namespace renderer {
+
+namespace {
+
+constexpr int chunksInFlight = 3;
+
+struct Chunk {
+    std::vector<float> samples;
+    std::vector<int32_t> integers;
+    sf_count_t frames = 0;
+};
+
+class Stages {
+public:
+    Stages(const ChunkStream& s, StreamTotals* t)
+        : s_(s)
+        , t_(t)
+        , ditherer_(s.ditherBits ? s.ditherBits : 16, true)
+    {
+    }
+    Chunk make() const
+    {
+        const size_t samples = (size_t)s_.rack->chunkFrames() * s_.channels;
+        Chunk c;
+        c.samples.resize(samples);
+        c.integers.resize(s_.integers ? samples : 0);
+        return c;
+    }
+    bool read(Chunk& c)
+    {
+        c.frames = sf_readf_float(s_.source, c.samples.data(), s_.rack->chunkFrames());
+        return c.frames > 0;
+    }
+    bool filter(Chunk& c, std::string* error)
+    {
+        return s_.rack->process(c.samples.data(), c.integers.data(), (int)c.frames, s_.finish, &t_->filtered,
+                                error);
+    }
+    bool write(Chunk& c, std::string* error)
+    {
+        if (s_.ditherBits) {
+            const size_t samples = (size_t)c.frames * s_.channels;
+            t_->ditherClipped += ditherer_.quantize(c.samples.data(), c.integers.data(), samples);
+            t_->dithered.add(c.samples.data(), samples);
+        }
+        if (s_.room && !s_.room->roomFor(c.frames, error))
+            return false;
+        const sf_count_t written = s_.integers ? sf_writef_int(s_.sink, c.integers.data(), c.frames)
+                                               : sf_writef_float(s_.sink, c.samples.data(), c.frames);
+        if (written != c.frames) {
+            *error = "cannot write " + s_.sinkPath + ": " + sf_strerror(s_.sink);
+            return false;
+        }
+        t_->frames += c.frames;
+        s_.progress->update(t_->frames);
+        if (s_.writeback >= 0)
+            sync_file_range(s_.writeback, 0, 0, SYNC_FILE_RANGE_WRITE);
+        return true;
+    }
+
+private:
+    const ChunkStream& s_;
+    StreamTotals* t_;
+    Quantizer ditherer_;
+};
+
+bool streamOnOneThread(Stages& stages, std::string* error)
+{
+    Chunk c = stages.make();
+    while (stages.read(c))
+        if (!stages.filter(c, error) || !stages.write(c, error))
+            return false;
+    return true;
+}
+
+// Reading, filtering and writing at once: a stage that stops closes the
+// handoffs, which ends the others once they have let go of their chunk.
+bool streamOnThreeThreads(Stages& stages, std::string* error)
+{
+    std::vector<Chunk> chunks;
+    for (int i = 0; i < chunksInFlight; i++)
+        chunks.push_back(stages.make());
+    Handoff<Chunk*> empty, full, filtered;
+    for (Chunk& c : chunks)
+        empty.push(&c);
+    std::thread reader([&] {
+        Chunk* c;
+        while (empty.pop(&c) && stages.read(*c) && full.push(c)) { }
+        full.close();
+    });
+    bool writeFailed = false;
+    std::string writeError;
+    std::thread writer([&] {
+        Chunk* c;
+        while (filtered.pop(&c))
+            if (!stages.write(*c, &writeError)) {
+                writeFailed = true;
+                empty.close();
+                full.close();
+                return;
+            } else {
+                empty.push(c);
+            }
+    });
+    bool filterFailed = false;
+    for (Chunk* c; !filterFailed && full.pop(&c);) {
+        filterFailed = !stages.filter(*c, error);
+        if (!filterFailed)
+            filtered.push(c);
+    }
+    if (filterFailed) {
+        empty.close();
+        full.close();
+    }
+    filtered.close();
+    reader.join();
+    writer.join();
+    if (writeFailed && !filterFailed)
+        *error = writeError;
+    return !writeFailed && !filterFailed;
+}
+
+}  // namespace
+
+bool streamChunks(const ChunkStream& stream, bool ownThreads, StreamTotals* totals, std::string* error)
+{
+    Stages stages(stream, totals);
+    return ownThreads ? streamOnThreeThreads(stages, error) : streamOnOneThread(stages, error);
+}
+
+}  // namespace renderer

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "output_format.h"
+#include "output_size.h"
 #include "wav_stream.h"
 
 namespace renderer {

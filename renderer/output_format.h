@@ -39,20 +39,6 @@ bool outputFormat(const OutputRequest& request, int inputFormat, int channels, i
 // with the reason: bad usage.
 bool rawInputFormat(const std::string& encoding, int bits, int* format, std::string* error);
 
-// The most data bytes a container's 32-bit lengths give: 4 GiB less room
-// for the header; 0 for a container without that limit.
-long long containerDataLimit(int major);
-
-// The size rule, for a file (not a stream) of frames (negative: not known
-// before writing). A WAV whose data may not fit becomes RF64 (of a length
-// not known, libsndfile is then told to write plain WAV where the data
-// turns out to fit, SFC_RF64_AUTO_DOWNGRADE); another container whose data
-// will not fit is refused. False with the reason.
-bool fitToLength(int* format, int channels, long long frames, std::string* error);
-
-// Bytes per frame of the fixed-size encodings, 0 for others.
-int frameBytes(int format, int channels);
-
 // Sets an MP3 or Opus file's bit rate before anything is written.
 bool setBitrate(SNDFILE* file, int format, int channels, int rate, double kbps, std::string* error);
 

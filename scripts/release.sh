@@ -18,7 +18,8 @@
 # Every archive holds the licence (LICENSE), the modules' ones beside the
 # README and what the README links to: CHANGELOG.md and docs/ (its pages
 # and the pictures they show); each .deb holds the licence as Debian keeps it
-# (/usr/share/doc/PACKAGE/copyright); the installer shows and installs it.
+# (/usr/share/doc/PACKAGE/copyright); the installer shows it and installs
+# it with the README, CHANGELOG.md and docs/, as the archives hold them.
 #
 #   scripts/release.sh [OUTDIR]
 # The modules are stripped, their debug information kept in the symbols
@@ -97,6 +98,35 @@ stage() {
   # The installer keeps the files' times: the commit's.
   find "$dir" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   echo "$dir"
+}
+
+# documents_nsh STAGE_DIR: the installer's lines (packaging/windows/installer.nsi)
+# for the staged documents, every file beside the bundles: InstallDocuments
+# puts each under the application folder as it lies in STAGE_DIR, and
+# RemoveDocuments deletes exactly those and their folders, so that the
+# uninstaller leaves whatever else it finds. A fixed order: C sorting.
+documents_nsh() {
+  local dir=$1 folders files path folder i
+  mapfile -t folders < <(cd "$dir" && find . -mindepth 1 -type d ! -path './*.vst3' ! -path './*.vst3/*' -printf '%P\n' | LC_ALL=C sort)
+  mapfile -t files < <(cd "$dir" && find . -type f ! -path './*.vst3/*' -printf '%P\n' | LC_ALL=C sort)
+  for path in "${files[@]}"; do
+    # The names go into quoted installer strings unescaped.
+    [[ $path =~ ^[A-Za-z0-9._/-]+$ ]] || { echo "cannot name $path in the installer" >&2; exit 1; }
+  done
+  echo "; The documents beside the bundles, for the installer; written by scripts/release.sh."
+  echo '!macro InstallDocuments'
+  for folder in . "${folders[@]}"; do
+    echo "  SetOutPath \"\${APP_DIR}$([ "$folder" = . ] || echo "\\${folder//\//\\}")\""
+    for path in "${files[@]}"; do
+      if [ "$(dirname "$path")" = "$folder" ]; then echo "  File \"\${STAGE}/$path\""; fi
+    done
+  done
+  echo '!macroend'
+  echo '!macro RemoveDocuments'
+  for path in "${files[@]}"; do echo "  Delete \"\${APP_DIR}\\${path//\//\\}\""; done
+  # The deepest folder first: RMDir removes only an empty one.
+  for ((i = ${#folders[@]} - 1; i >= 0; i--)); do echo "  RMDir \"\${APP_DIR}\\${folders[i]//\//\\}\""; done
+  echo '!macroend'
 }
 
 # foreign_depends ELF...: the Depends of files for another processor,
@@ -213,8 +243,9 @@ for name in "${archives[@]}"; do
   dir=$(stage "$full" "$work/install/$name/${archive_under[$name]}")
   archive "${archive_format[$name]}" "$out/$full.${archive_format[$name]}" "$dir"
   if [[ $name == windows-* ]]; then
+    documents_nsh "$dir" >"$work/documents.nsh"
     makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$PWD/$dir" \
-      -DEDITIONS="$PWD/$work/windows-x86_64/generated/editions.nsh" \
+      -DEDITIONS="$PWD/$work/windows-x86_64/generated/editions.nsh" -DDOCUMENTS="$PWD/$work/documents.nsh" \
       -DOUTFILE="$out/$full-setup.exe" packaging/windows/installer.nsi
   fi
 done

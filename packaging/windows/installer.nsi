@@ -2,11 +2,14 @@
 ; The Windows installer: every edition's bundle into the 64-bit Common Files\VST3,
 ; where hosts look, an entry in the installed programs with an
 ; uninstaller, silent with /S. It shows the licence (STAGE's LICENSE) on
-; a page of its own and installs it with the README. A 64-bit program, so
+; a page of its own and installs it with the README and what the README
+; links to (CHANGELOG.md, docs/), as STAGE holds them. A 64-bit program, so
 ; 32-bit Windows does not start it; the check below says so should it
 ; ever run there.
-; EDITIONS is the build's editions.nsh (cmake/editions.cmake):
-;   makensis -DVERSION=V -DSTAGE=FOLDER_WITH_THE_BUNDLES -DEDITIONS=editions.nsh -DOUTFILE=SETUP.exe installer.nsi
+; EDITIONS is the build's editions.nsh (cmake/editions.cmake), DOCUMENTS
+; the list of STAGE's other files (documents_nsh in scripts/release.sh):
+;   makensis -DVERSION=V -DSTAGE=FOLDER_WITH_THE_BUNDLES -DEDITIONS=editions.nsh \
+;     -DDOCUMENTS=documents.nsh -DOUTFILE=SETUP.exe installer.nsi
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -14,6 +17,7 @@ SetDateSave on
 !include LogicLib.nsh
 !include x64.nsh
 !include "${EDITIONS}"
+!include "${DOCUMENTS}"
 
 !define PRODUCT "Velmorin IIR1 filter (VST3)"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmorin IIR1"
@@ -53,9 +57,7 @@ FunctionEnd
 Section "Plug-ins"
   SetOutPath "${VST3_DIR}"
   !insertmacro InstallEditions
-  SetOutPath "${APP_DIR}"
-  File "${STAGE}/README.md"
-  File "${STAGE}/LICENSE"
+  !insertmacro InstallDocuments
   WriteUninstaller "${APP_DIR}\uninstall.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -76,8 +78,7 @@ Section "Uninstall"
   !insertmacro RemoveEditions
   ; Other makers' plug-ins keep the folder; an empty one goes.
   RMDir "${VST3_DIR}"
-  Delete "${APP_DIR}\README.md"
-  Delete "${APP_DIR}\LICENSE"
+  !insertmacro RemoveDocuments
   Delete "${APP_DIR}\uninstall.exe"
   RMDir "${APP_DIR}"
   RMDir "$PROGRAMFILES64\Velmorin"

@@ -7,7 +7,10 @@ into the installed programs; our Windows program loads the installed DLL
 from there and describes it as the shipped moduleinfo.json does; the
 silent uninstall leaves the prefix's files and that registry entry as
 they were before. The installer shows the licence (a page of its own,
-skipped by /S) and installs it beside the uninstaller. Every Wine run goes
+skipped by /S) and installs it beside the uninstaller, with the README and
+what the README links to (CHANGELOG.md, docs/: the documents every
+archive holds, each the project's), every relative link of each installed
+page leading to a file in the installed folder. Every Wine run goes
 through cmake/run-under-wine.sh, as the MinGW build's are, with a new,
 empty folder as the user's home: it must still be empty at the end
 (Wine's home and desktop integration stay beside the prefix).
@@ -25,12 +28,12 @@ APP_DIR = "drive_c/Program Files/Velmorin/IIR1"
 UNINSTALLER = r"C:\Program Files\Velmorin\IIR1\uninstall.exe"
 KEY = r"[Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmorin IIR1]"
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import check_release  # noqa: E402
 import edition_list  # noqa: E402
 import shipped_binary  # noqa: E402
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir)
 RUN_UNDER_WINE = os.path.join(SOURCE, "cmake", "run-under-wine.sh")
-LICENSE = os.path.join(SOURCE, "LICENSE")
 
 EDITIONS = edition_list.module_names()
 # Wine's own bookkeeping, which changes with every program run.
@@ -64,6 +67,25 @@ def files(prefix):
 def read(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def document_faults(app_dir):
+    """The shipped documents (LICENSE among them) in APP_DIR, each the
+    project's, each relative link of each page leading to a file there."""
+    failures = []
+    for doc in check_release.shipped_documents():
+        installed = os.path.join(app_dir, doc)
+        if not os.path.isfile(installed) or read(installed) != read(os.path.join(SOURCE, doc)):
+            failures.append(f"the project's {doc} is not installed as {installed}")
+        elif doc.endswith(".md"):
+            text = read(installed).decode("utf-8", "replace")
+            for target in check_release.relative_links(text):
+                resolved = os.path.normpath(os.path.join(os.path.dirname(installed), target.replace("%20", " ")))
+                if not (resolved == app_dir or resolved.startswith(app_dir + os.sep)) or not os.path.exists(resolved):
+                    failures.append(f"the installed {doc} links to {target}, which is not in {app_dir}")
+    if not failures:
+        print(f"ok   the README, LICENSE, CHANGELOG.md and docs/ installed in {app_dir}, their links resolving")
+    return failures
 
 
 def registered(prefix):
@@ -108,9 +130,7 @@ def main():
                 print(f"ok   {name}: installed, loaded from {windows_dll}")
     if not registered(prefix):
         failures.append("no entry in the installed programs")
-    licence = os.path.join(prefix, APP_DIR, "LICENSE")
-    if not os.path.isfile(licence) or read(licence) != read(LICENSE):
-        failures.append(f"the project's LICENSE is not installed as {licence}")
+    failures += document_faults(os.path.join(prefix, APP_DIR))
 
     wine(prefix, home, UNINSTALLER, "/S")
     after = files(prefix)

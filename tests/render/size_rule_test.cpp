@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "output_format.h"
+#include "output_size.h"
 #include "sound.h"
 #include "tool_run.h"
 

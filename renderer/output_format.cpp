@@ -18,6 +18,15 @@
 
 namespace renderer {
 
+bool holds(int major, int codec, int channels, int rate)
+{
+    SF_INFO probe{};
+    probe.format = major | codec;
+    probe.channels = channels;
+    probe.samplerate = rate;
+    return sf_format_check(&probe) == SF_TRUE;
+}
+
 namespace {
 
 // A container by a name users type: its major format and, for a lossy
@@ -172,15 +181,6 @@ int pcmBits(int codec)
     case SF_FORMAT_PCM_32: return 32;
     default: return 0;
     }
-}
-
-bool holds(int major, int codec, int channels, int rate)
-{
-    SF_INFO probe{};
-    probe.format = major | codec;
-    probe.channels = channels;
-    probe.samplerate = rate;
-    return sf_format_check(&probe) == SF_TRUE;
 }
 
 // The encoding -b and -e ask for; depth: the depth to use for signed PCM

@@ -42,6 +42,10 @@ bool rawInputFormat(const std::string& encoding, int bits, int* format, std::str
 // Sets an MP3 or Opus file's bit rate before anything is written.
 bool setBitrate(SNDFILE* file, int format, int channels, int rate, double kbps, std::string* error);
 
+// Whether libsndfile writes this container and encoding with these
+// channels at this rate.
+bool holds(int major, int codec, int channels, int rate);
+
 // What a file holds, in words: "WAV (WAVE_FORMAT_EXTENSIBLE), signed
 // 24-bit PCM", "FLAC, signed 16-bit PCM", "Ogg Opus".
 std::string describeFormat(int format);

@@ -11,20 +11,6 @@
 
 namespace renderer {
 
-namespace {
-
-// Whether libsndfile writes this format, channels and rate.
-bool holds(int major, int codec, int channels, int rate)
-{
-    SF_INFO probe{};
-    probe.format = major | codec;
-    probe.channels = channels;
-    probe.samplerate = rate;
-    return sf_format_check(&probe) == SF_TRUE;
-}
-
-}  // namespace
-
 long long containerDataLimit(int major)
 {
     switch (major) {

@@ -42,7 +42,10 @@ public:
     }
     bool read(Chunk& c)
     {
-        c.frames = sf_readf_float(s_.source, c.samples.data(), s_.rack->chunkFrames());
+        const sf_count_t frames = s_.rack->chunkFrames();
+        c.frames = s_.sourceBytes.width
+            ? readPcmFloats(s_.source, s_.sourceBytes, c.samples.data(), frames, &readBytes_)
+            : sf_readf_float(s_.source, c.samples.data(), frames);
         return c.frames > 0;
     }
     bool filter(Chunk& c, std::string* error)
@@ -59,8 +62,10 @@ public:
         }
         if (s_.room && !s_.room->roomFor(c.frames, error))
             return false;
-        const sf_count_t written = s_.integers ? sf_writef_int(s_.sink, c.integers.data(), c.frames)
-                                               : sf_writef_float(s_.sink, c.samples.data(), c.frames);
+        const sf_count_t written = !s_.integers ? sf_writef_float(s_.sink, c.samples.data(), c.frames)
+            : s_.sinkBytes.width
+            ? writePcmIntegers(s_.sink, s_.sinkBytes, c.integers.data(), c.frames, &writeBytes_)
+            : sf_writef_int(s_.sink, c.integers.data(), c.frames);
         if (written != c.frames) {
             *error = "cannot write " + s_.sinkPath + ": " + sf_strerror(s_.sink);
             return false;
@@ -76,6 +81,7 @@ private:
     const ChunkStream& s_;
     StreamTotals* t_;
     Quantizer ditherer_;
+    std::vector<unsigned char> readBytes_, writeBytes_;  // the reader's and the writer's own
 };
 
 bool streamOnOneThread(Stages& stages, std::string* error)

@@ -6,6 +6,7 @@
 #include "pcm_bytes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace renderer {
 
@@ -19,28 +20,68 @@ constexpr int byteAt(int k)
     return Big ? k : W - 1 - k;
 }
 
+// A sample of W bytes as an int, its top byte the int's top byte.
+template <int W, bool Big>
+int32_t leftJustified(const unsigned char* in)
+{
+    uint32_t v = 0;
+    for (int k = 0; k < W; k++)
+        v |= (uint32_t)in[byteAt<W, Big>(k)] << (24 - 8 * k);
+    return (int32_t)v;
+}
+
+// The top W bytes of a left-justified int, as a sample.
+template <int W, bool Big>
+void putBytes(uint32_t v, unsigned char* out)
+{
+    for (int k = 0; k < W; k++)
+        out[byteAt<W, Big>(k)] = (unsigned char)(v >> (24 - 8 * k));
+}
+
+constexpr bool hostIsLittle = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// A sample's four bytes from `in` on, as the file's byte order reads
+// them: for 3 bytes a word whose top 24 bits are the sample.
+template <bool Big>
+uint32_t word(const unsigned char* in)
+{
+    uint32_t w;
+    std::memcpy(&w, in, sizeof w);
+    return Big == hostIsLittle ? __builtin_bswap32(w) : w;
+}
+
+// For 3 bytes, a sample is a word read from where it starts (its last
+// sample, whose word would pass the end, byte by byte).
 template <int W, bool Big>
 void toFloats(const unsigned char* __restrict in, float* __restrict out, size_t n)
 {
-    for (size_t i = 0; i < n; i++, in += W) {
-        uint32_t v = 0;
-        for (int k = 0; k < W; k++)
-            v |= (uint32_t)in[byteAt<W, Big>(k)] << (24 - 8 * k);
-        out[i] = (float)(int32_t)v * (1.0f / 0x80000000);
-    }
+    size_t i = 0;
+    if (W == 3)
+        for (; i + 1 < n; i++)
+            out[i] = (float)(int32_t)(Big ? word<Big>(in + 3 * i) & ~0xFFu : word<Big>(in + 3 * i) << 8) *
+                (1.0f / 0x80000000);
+    for (; i < n; i++)
+        out[i] = (float)leftJustified<W, Big>(in + W * i) * (1.0f / 0x80000000);
 }
 
+// For 3 bytes, a word written where each sample starts, its fourth byte
+// then written over by the next sample (the last one byte by byte).
 template <int W, bool Big>
 void fromIntegers(const int32_t* __restrict in, unsigned char* __restrict out, size_t n)
 {
-    for (size_t i = 0; i < n; i++, out += W) {
-        const uint32_t v = (uint32_t)in[i];
-        for (int k = 0; k < W; k++)
-            out[byteAt<W, Big>(k)] = (unsigned char)(v >> (24 - 8 * k));
-    }
+    size_t i = 0;
+    if (W == 3)
+        for (; i + 1 < n; i++) {
+            const uint32_t v = (uint32_t)in[i];
+            const uint32_t w = Big ? v : v >> 8;
+            const uint32_t stored = Big == hostIsLittle ? __builtin_bswap32(w) : w;
+            std::memcpy(out + 3 * i, &stored, sizeof stored);
+        }
+    for (; i < n; i++)
+        putBytes<W, Big>((uint32_t)in[i], out + W * i);
 }
 
-bool fileIsBig(const PcmBytes& pcm) { return pcm.swap != (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__); }
+bool fileIsBig(const PcmBytes& pcm) { return pcm.swap == hostIsLittle; }
 
 }  // namespace
 

@@ -62,11 +62,7 @@ public:
         }
         if (s_.room && !s_.room->roomFor(c.frames, error))
             return false;
-        const sf_count_t written = !s_.integers ? sf_writef_float(s_.sink, c.samples.data(), c.frames)
-            : s_.sinkBytes.width
-            ? writePcmIntegers(s_.sink, s_.sinkBytes, c.integers.data(), c.frames, &writeBytes_)
-            : sf_writef_int(s_.sink, c.integers.data(), c.frames);
-        if (written != c.frames) {
+        if (writeSamples(c) != c.frames) {
             *error = "cannot write " + s_.sinkPath + ": " + sf_strerror(s_.sink);
             return false;
         }
@@ -78,6 +74,15 @@ public:
     }
 
 private:
+    sf_count_t writeSamples(const Chunk& c)
+    {
+        if (!s_.integers)
+            return sf_writef_float(s_.sink, c.samples.data(), c.frames);
+        if (s_.sinkBytes.width)
+            return writePcmIntegers(s_.sink, s_.sinkBytes, c.integers.data(), c.frames, &writeBytes_);
+        return sf_writef_int(s_.sink, c.integers.data(), c.frames);
+    }
+
     const ChunkStream& s_;
     StreamTotals* t_;
     Quantizer ditherer_;

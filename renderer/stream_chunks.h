@@ -24,7 +24,7 @@ struct ChunkStream {
     ChannelRack* rack = nullptr;
     ChannelFinish finish;             // rounding (without dither) or clipping per channel
     int ditherBits = 0;               // rounding with dither after the channels: its depth, else 0
-    bool integers = false;            // written through libsndfile's int interface
+    bool integers = false;            // written from integers (as bytes, else through libsndfile)
     PcmBytes sourceBytes, sinkBytes;  // the samples moved as bytes where they can be
     Progress* progress = nullptr;
     SoundFile* room = nullptr;  // counts the frames written against the container's limit

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace renderer {
 
 namespace {
@@ -19,12 +23,22 @@ using Masks = int __attribute__((vector_size(16)));
 using FloatPair = float __attribute__((vector_size(8)));
 using Doubles = double __attribute__((vector_size(16)));
 
-Doubles squares(const float* at)
+// The squares of four samples in double: of the first two into *low,
+// of the last two into *high.
+void addSquares(const float* at, Doubles* low, Doubles* high)
 {
-    FloatPair x;
+#if defined(__SSE2__)
+    // GCC converts a pair of floats one by one; SSE2 converts it whole.
+    const __m128 x = _mm_loadu_ps(at);
+    const Doubles da = (Doubles)_mm_cvtps_pd(x), db = (Doubles)_mm_cvtps_pd(_mm_movehl_ps(x, x));
+#else
+    Floats x;
     std::memcpy(&x, at, sizeof x);
-    const Doubles d = __builtin_convertvector(x, Doubles);
-    return d * d;
+    const FloatPair a = {x[0], x[1]}, b = {x[2], x[3]};
+    const Doubles da = __builtin_convertvector(a, Doubles), db = __builtin_convertvector(b, Doubles);
+#endif
+    *low += da * da;
+    *high += db * db;
 }
 
 Floats larger(Floats peak, const float* at)
@@ -43,20 +57,23 @@ Floats larger(Floats peak, const float* at)
 // the RMS depend on it.
 void Levels::add(const float* samples, size_t n)
 {
-    Floats peaks[2] = {};
-    Doubles sums[4] = {};
+    // Each sum a variable of its own, so that the compiler keeps it in a
+    // register (as an array, GCC keeps it in memory).
+    Floats peak0 = {}, peak1 = {};
+    Doubles sum0 = {}, sum1 = {}, sum2 = {}, sum3 = {};
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        peaks[0] = larger(peaks[0], samples + i);
-        peaks[1] = larger(peaks[1], samples + i + 4);
-        for (int k = 0; k < 4; k++)
-            sums[k] += squares(samples + i + 2 * k);
+        peak0 = larger(peak0, samples + i);
+        peak1 = larger(peak1, samples + i + 4);
+        addSquares(samples + i, &sum0, &sum1);
+        addSquares(samples + i + 4, &sum2, &sum3);
     }
+    const Doubles sums[4] = {sum0, sum1, sum2, sum3};
     float peak = 0;
     double sum = 0;
     for (int k = 0; k < 4; k++) {
-        peak = peaks[0][k] > peak ? peaks[0][k] : peak;
-        peak = peaks[1][k] > peak ? peaks[1][k] : peak;
+        peak = peak0[k] > peak ? peak0[k] : peak;
+        peak = peak1[k] > peak ? peak1[k] : peak;
         sum += sums[k][0] + sums[k][1];
     }
     for (; i < n; i++) {

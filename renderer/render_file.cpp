@@ -137,6 +137,8 @@ bool streamBlocks(const RenderSetup& setup, Render& r, RenderReport* report, std
     stream.finish.clip = !bits && report->integer;
     stream.ditherBits = dither ? bits : 0;
     stream.integers = bits != 0;
+    stream.sourceBytes = pcmBytesOf(r.source->file, info);
+    stream.sinkBytes = pcmBytesOf(r.sink->file, r.sink->info);
     stream.progress = &progress;
     stream.room = r.sink.get();
     // Reading and writing on threads of their own, but not for chunks

@@ -42,7 +42,10 @@ public:
     }
     bool read(Chunk& c)
     {
-        c.frames = sf_readf_float(s_.source, c.samples.data(), s_.rack->chunkFrames());
+        const sf_count_t frames = s_.rack->chunkFrames();
+        c.frames = s_.sourceBytes.width
+            ? readPcmFloats(s_.source, s_.sourceBytes, c.samples.data(), frames, &readBytes_)
+            : sf_readf_float(s_.source, c.samples.data(), frames);
         return c.frames > 0;
     }
     bool filter(Chunk& c, std::string* error)
@@ -59,9 +62,7 @@ public:
         }
         if (s_.room && !s_.room->roomFor(c.frames, error))
             return false;
-        const sf_count_t written = s_.integers ? sf_writef_int(s_.sink, c.integers.data(), c.frames)
-                                               : sf_writef_float(s_.sink, c.samples.data(), c.frames);
-        if (written != c.frames) {
+        if (writeSamples(c) != c.frames) {
             *error = "cannot write " + s_.sinkPath + ": " + sf_strerror(s_.sink);
             return false;
         }
@@ -73,9 +74,19 @@ public:
     }
 
 private:
+    sf_count_t writeSamples(const Chunk& c)
+    {
+        if (!s_.integers)
+            return sf_writef_float(s_.sink, c.samples.data(), c.frames);
+        if (s_.sinkBytes.width)
+            return writePcmIntegers(s_.sink, s_.sinkBytes, c.integers.data(), c.frames, &writeBytes_);
+        return sf_writef_int(s_.sink, c.integers.data(), c.frames);
+    }
+
     const ChunkStream& s_;
     StreamTotals* t_;
     Quantizer ditherer_;
+    std::vector<unsigned char> readBytes_, writeBytes_;  // the reader's and the writer's own
 };
 
 bool streamOnOneThread(Stages& stages, std::string* error)

@@ -11,6 +11,7 @@
 
 #include "audio_file.h"
 #include "channel_rack.h"
+#include "pcm_bytes.h"
 #include "progress.h"
 
 namespace renderer {
@@ -21,9 +22,10 @@ struct ChunkStream {
     std::string sinkPath;
     int channels = 0;
     ChannelRack* rack = nullptr;
-    ChannelFinish finish;   // rounding (without dither) or clipping per channel
-    int ditherBits = 0;     // rounding with dither after the channels: its depth, else 0
-    bool integers = false;  // written through libsndfile's int interface
+    ChannelFinish finish;             // rounding (without dither) or clipping per channel
+    int ditherBits = 0;               // rounding with dither after the channels: its depth, else 0
+    bool integers = false;            // written from integers (as bytes, else through libsndfile)
+    PcmBytes sourceBytes, sinkBytes;  // the samples moved as bytes where they can be
     Progress* progress = nullptr;
     SoundFile* room = nullptr;  // counts the frames written against the container's limit
     int writeback = -1;         // the output file, whose writing out to disk is started chunk by chunk

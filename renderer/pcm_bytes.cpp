@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: MIT
+// libsndfile's conversions, which these match: a sample read as floats is
+// its integer, left-justified in 32 bits, times 1/0x80000000 in float
+// (exact for 16 and 24 bits, rounded once for 32); integers written are
+// the top bytes of the left-justified int.
+#include "pcm_bytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace renderer {
+
+namespace {
+
+// The byte of a sample that holds bits 8*(W-1-k) and up of its value
+// (k = 0: the most significant), in the file's order.
+template <int W, bool Big>
+constexpr int byteAt(int k)
+{
+    return Big ? k : W - 1 - k;
+}
+
+// A sample of W bytes as an int, its top byte the int's top byte.
+template <int W, bool Big>
+int32_t leftJustified(const unsigned char* in)
+{
+    uint32_t v = 0;
+    for (int k = 0; k < W; k++)
+        v |= (uint32_t)in[byteAt<W, Big>(k)] << (24 - 8 * k);
+    return (int32_t)v;
+}
+
+// The top W bytes of a left-justified int, as a sample.
+template <int W, bool Big>
+void putBytes(uint32_t v, unsigned char* out)
+{
+    for (int k = 0; k < W; k++)
+        out[byteAt<W, Big>(k)] = (unsigned char)(v >> (24 - 8 * k));
+}
+
+constexpr bool hostIsLittle = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// A sample's four bytes from `in` on, as the file's byte order reads
+// them: for 3 bytes a word whose top 24 bits are the sample.
+template <bool Big>
+uint32_t word(const unsigned char* in)
+{
+    uint32_t w;
+    std::memcpy(&w, in, sizeof w);
+    return Big == hostIsLittle ? __builtin_bswap32(w) : w;
+}
+
+// For 3 bytes, a sample is a word read from where it starts (its last
+// sample, whose word would pass the end, byte by byte).
+template <int W, bool Big>
+void toFloats(const unsigned char* __restrict in, float* __restrict out, size_t n)
+{
+    size_t i = 0;
+    if (W == 3)
+        for (; i + 1 < n; i++)
+            out[i] = (float)(int32_t)(Big ? word<Big>(in + 3 * i) & ~0xFFu : word<Big>(in + 3 * i) << 8) *
+                (1.0f / 0x80000000);
+    for (; i < n; i++)
+        out[i] = (float)leftJustified<W, Big>(in + W * i) * (1.0f / 0x80000000);
+}
+
+// For 3 bytes, a word written where each sample starts, its fourth byte
+// then written over by the next sample (the last one byte by byte).
+template <int W, bool Big>
+void fromIntegers(const int32_t* __restrict in, unsigned char* __restrict out, size_t n)
+{
+    size_t i = 0;
+    if (W == 3)
+        for (; i + 1 < n; i++) {
+            const uint32_t v = (uint32_t)in[i];
+            const uint32_t w = Big ? v : v >> 8;
+            const uint32_t stored = Big == hostIsLittle ? __builtin_bswap32(w) : w;
+            std::memcpy(out + 3 * i, &stored, sizeof stored);
+        }
+    for (; i < n; i++)
+        putBytes<W, Big>((uint32_t)in[i], out + W * i);
+}
+
+bool fileIsBig(const PcmBytes& pcm) { return pcm.swap == hostIsLittle; }
+
+}  // namespace
+
+PcmBytes pcmBytesOf(SNDFILE* file, const SF_INFO& info)
+{
+    PcmBytes pcm;
+    switch (info.format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU:
+    case SF_FORMAT_RAW: break;
+    default: return pcm;
+    }
+    switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_16: pcm.width = 2; break;
+    case SF_FORMAT_PCM_24: pcm.width = 3; break;
+    case SF_FORMAT_PCM_32: pcm.width = 4; break;
+    default: return pcm;
+    }
+    pcm.swap = sf_command(file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
+    pcm.channels = info.channels;
+    return pcm;
+}
+
+void pcmToFloats(const unsigned char* in, float* out, size_t n, const PcmBytes& pcm)
+{
+    const bool big = fileIsBig(pcm);
+    switch (pcm.width) {
+    case 2: return big ? toFloats<2, true>(in, out, n) : toFloats<2, false>(in, out, n);
+    case 3: return big ? toFloats<3, true>(in, out, n) : toFloats<3, false>(in, out, n);
+    case 4: return big ? toFloats<4, true>(in, out, n) : toFloats<4, false>(in, out, n);
+    }
+}
+
+void integersToPcm(const int32_t* in, unsigned char* out, size_t n, const PcmBytes& pcm)
+{
+    const bool big = fileIsBig(pcm);
+    switch (pcm.width) {
+    case 2: return big ? fromIntegers<2, true>(in, out, n) : fromIntegers<2, false>(in, out, n);
+    case 3: return big ? fromIntegers<3, true>(in, out, n) : fromIntegers<3, false>(in, out, n);
+    case 4: return big ? fromIntegers<4, true>(in, out, n) : fromIntegers<4, false>(in, out, n);
+    }
+}
+
+// A short read (the end, or a file shorter than its header) keeps only
+// whole frames, as sf_readf_float does.
+sf_count_t readPcmFloats(SNDFILE* file, const PcmBytes& pcm, float* out, sf_count_t frames,
+                         std::vector<unsigned char>* bytes)
+{
+    const sf_count_t frameBytes = (sf_count_t)pcm.width * pcm.channels;
+    if (bytes->size() < (size_t)(frames * frameBytes))
+        bytes->resize((size_t)(frames * frameBytes));
+    const sf_count_t got = sf_read_raw(file, bytes->data(), frames * frameBytes);
+    const sf_count_t whole = got > 0 ? got / frameBytes : 0;
+    pcmToFloats(bytes->data(), out, (size_t)(whole * pcm.channels), pcm);
+    return whole;
+}
+
+sf_count_t writePcmIntegers(SNDFILE* file, const PcmBytes& pcm, const int32_t* in, sf_count_t frames,
+                            std::vector<unsigned char>* bytes)
+{
+    const sf_count_t frameBytes = (sf_count_t)pcm.width * pcm.channels;
+    if (bytes->size() < (size_t)(frames * frameBytes))
+        bytes->resize((size_t)(frames * frameBytes));
+    integersToPcm(in, bytes->data(), (size_t)(frames * pcm.channels), pcm);
+    const sf_count_t put = sf_write_raw(file, bytes->data(), frames * frameBytes);
+    return put > 0 ? put / frameBytes : 0;
+}
+
+}  // namespace renderer

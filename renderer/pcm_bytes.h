@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// The samples of 16-, 24- and 32-bit PCM in WAV, AIFF and AU moved as
+// bytes through libsndfile's raw interface, in reads and writes of a
+// whole chunk, and converted here with the arithmetic libsndfile's own
+// float and int interfaces use (the same values, bit for bit). libsndfile
+// still reads and writes the headers and counts the frames; every other
+// encoding and container goes through its float and int interfaces.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace renderer {
+
+struct PcmBytes {
+    int width = 0;      // bytes a sample; 0: not moved as bytes here
+    bool swap = false;  // the file's byte order is not this machine's
+    int channels = 0;
+};
+
+// How file's samples can be moved as bytes (width 0 if they cannot).
+PcmBytes pcmBytesOf(SNDFILE* file, const SF_INFO& info);
+
+// As sf_readf_float: up to `frames` frames into out, the frames read
+// returned. bytes: room for the raw samples, grown as needed.
+sf_count_t readPcmFloats(SNDFILE* file, const PcmBytes& pcm, float* out, sf_count_t frames,
+                         std::vector<unsigned char>* bytes);
+// As sf_writef_int: the frames of left-justified integers written.
+sf_count_t writePcmIntegers(SNDFILE* file, const PcmBytes& pcm, const int32_t* in, sf_count_t frames,
+                            std::vector<unsigned char>* bytes);
+
+// The conversions themselves, n samples, with pcm's width and order.
+void pcmToFloats(const unsigned char* in, float* out, size_t n, const PcmBytes& pcm);
+void integersToPcm(const int32_t* in, unsigned char* out, size_t n, const PcmBytes& pcm);
+
+}  // namespace renderer

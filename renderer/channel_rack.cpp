@@ -49,12 +49,15 @@ std::unique_ptr<ChannelRack> ChannelRack::create(const Effect& effect, int chann
 }
 
 void ChannelRack::filterChannel(int c, float* interleaved, int32_t* integers, int frames,
-                                const ChannelFinish& finish)
+                                const ChannelFinish& finish, bool planar)
 {
     const size_t channels = instances_.size();
     float* x = interleaved;
     int32_t* q = integers;
-    if (channels > 1) {
+    if (planar) {
+        x = interleaved + (size_t)c * chunkFrames_;
+        q = integers + (size_t)c * chunkFrames_;
+    } else if (channels > 1) {
         x = planar_.data() + (size_t)c * chunkFrames_;
         q = integers_.data() + (size_t)c * chunkFrames_;
         for (int i = 0; i < frames; i++)
@@ -94,10 +97,10 @@ void ChannelRack::interleave(int part, int parts, float* interleaved, int32_t* i
 }
 
 bool ChannelRack::process(float* interleaved, int32_t* integers, int frames, const ChannelFinish& finish,
-                          ChunkLevels* levels, std::string* error)
+                          ChunkLevels* levels, std::string* error, bool planar)
 {
     const int channels = (int)instances_.size();
-    const auto filter = [&](int c) { filterChannel(c, interleaved, integers, frames, finish); };
+    const auto filter = [&](int c) { filterChannel(c, interleaved, integers, frames, finish, planar); };
     const int parts = crew_ ? crew_->threads() : 1;
     const auto join = [&](int part) {
         interleave(part, parts, interleaved, integers, frames, finish.bits != 0);
@@ -118,9 +121,9 @@ bool ChannelRack::process(float* interleaved, int32_t* integers, int frames, con
         levels->filteredPeak = std::max(levels->filteredPeak, levels_[c].filteredPeak);
         levels->clipped += levels_[c].clipped;
     }
-    if (channels > 1 && crew_)
+    if (channels > 1 && !planar && crew_)
         crew_->run(parts, join);
-    else if (channels > 1)
+    else if (channels > 1 && !planar)
         join(0);
     return true;
 }

@@ -51,12 +51,15 @@ public:
     // place, each channel through its instance, and finishes them: into
     // integers (interleaved, as libsndfile's int interface takes them) for
     // finish.bits, else clipped or as they are in `interleaved`. Adds the
-    // levels to *levels. False with the reason in *error.
+    // levels to *levels. False with the reason in *error. planar: the
+    // samples and integers are each channel's in a run of chunkFrames
+    // instead, left so.
     bool process(float* interleaved, int32_t* integers, int frames, const ChannelFinish& finish,
-                 ChunkLevels* levels, std::string* error);
+                 ChunkLevels* levels, std::string* error, bool planar = false);
 
 private:
-    void filterChannel(int c, float* interleaved, int32_t* integers, int frames, const ChannelFinish& finish);
+    void filterChannel(int c, float* interleaved, int32_t* integers, int frames, const ChannelFinish& finish,
+                       bool planar);
     void interleave(int part, int parts, float* interleaved, int32_t* integers, int frames, bool ints);
 
     std::vector<std::unique_ptr<EffectInstance>> instances_;

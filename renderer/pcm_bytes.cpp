@@ -81,6 +81,27 @@ void fromIntegers(const int32_t* __restrict in, unsigned char* __restrict out, s
         putBytes<W, Big>((uint32_t)in[i], out + W * i);
 }
 
+// Frames of interleaved samples to and from one run of `stride` values
+// per channel.
+template <int W, bool Big>
+void toPlanar(const unsigned char* __restrict in, float* __restrict out, size_t frames, size_t stride,
+              int channels)
+{
+    for (size_t i = 0; i < frames; i++)
+        for (int c = 0; c < channels; c++)
+            out[c * stride + i] =
+                (float)leftJustified<W, Big>(in + W * (i * channels + c)) * (1.0f / 0x80000000);
+}
+
+template <int W, bool Big>
+void fromPlanar(const int32_t* __restrict in, size_t stride, unsigned char* __restrict out, size_t frames,
+                int channels)
+{
+    for (size_t i = 0; i < frames; i++)
+        for (int c = 0; c < channels; c++)
+            putBytes<W, Big>((uint32_t)in[c * stride + i], out + W * (i * channels + c));
+}
+
 bool fileIsBig(const PcmBytes& pcm) { return pcm.swap == hostIsLittle; }
 
 }  // namespace
@@ -128,16 +149,63 @@ void integersToPcm(const int32_t* in, unsigned char* out, size_t n, const PcmByt
     }
 }
 
+void pcmToPlanar(const unsigned char* in, float* out, size_t frames, size_t stride, const PcmBytes& pcm)
+{
+    const bool big = fileIsBig(pcm);
+    const int n = pcm.channels;
+    switch (pcm.width) {
+    case 2:
+        return big ? toPlanar<2, true>(in, out, frames, stride, n)
+                   : toPlanar<2, false>(in, out, frames, stride, n);
+    case 3:
+        return big ? toPlanar<3, true>(in, out, frames, stride, n)
+                   : toPlanar<3, false>(in, out, frames, stride, n);
+    case 4:
+        return big ? toPlanar<4, true>(in, out, frames, stride, n)
+                   : toPlanar<4, false>(in, out, frames, stride, n);
+    }
+}
+
+void planarToPcm(const int32_t* in, size_t stride, unsigned char* out, size_t frames, const PcmBytes& pcm)
+{
+    const bool big = fileIsBig(pcm);
+    const int n = pcm.channels;
+    switch (pcm.width) {
+    case 2:
+        return big ? fromPlanar<2, true>(in, stride, out, frames, n)
+                   : fromPlanar<2, false>(in, stride, out, frames, n);
+    case 3:
+        return big ? fromPlanar<3, true>(in, stride, out, frames, n)
+                   : fromPlanar<3, false>(in, stride, out, frames, n);
+    case 4:
+        return big ? fromPlanar<4, true>(in, stride, out, frames, n)
+                   : fromPlanar<4, false>(in, stride, out, frames, n);
+    }
+}
+
 // A short read (the end, or a file shorter than its header) keeps only
 // whole frames, as sf_readf_float does.
+sf_count_t readPcmBytes(SNDFILE* file, const PcmBytes& pcm, unsigned char* bytes, sf_count_t frames)
+{
+    const sf_count_t frameBytes = (sf_count_t)pcm.width * pcm.channels;
+    const sf_count_t got = sf_read_raw(file, bytes, frames * frameBytes);
+    return got > 0 ? got / frameBytes : 0;
+}
+
+sf_count_t writePcmBytes(SNDFILE* file, const PcmBytes& pcm, const unsigned char* bytes, sf_count_t frames)
+{
+    const sf_count_t frameBytes = (sf_count_t)pcm.width * pcm.channels;
+    const sf_count_t put = sf_write_raw(file, bytes, frames * frameBytes);
+    return put > 0 ? put / frameBytes : 0;
+}
+
 sf_count_t readPcmFloats(SNDFILE* file, const PcmBytes& pcm, float* out, sf_count_t frames,
                          std::vector<unsigned char>* bytes)
 {
-    const sf_count_t frameBytes = (sf_count_t)pcm.width * pcm.channels;
-    if (bytes->size() < (size_t)(frames * frameBytes))
-        bytes->resize((size_t)(frames * frameBytes));
-    const sf_count_t got = sf_read_raw(file, bytes->data(), frames * frameBytes);
-    const sf_count_t whole = got > 0 ? got / frameBytes : 0;
+    const size_t need = (size_t)frames * pcm.width * pcm.channels;
+    if (bytes->size() < need)
+        bytes->resize(need);
+    const sf_count_t whole = readPcmBytes(file, pcm, bytes->data(), frames);
     pcmToFloats(bytes->data(), out, (size_t)(whole * pcm.channels), pcm);
     return whole;
 }
@@ -145,12 +213,11 @@ sf_count_t readPcmFloats(SNDFILE* file, const PcmBytes& pcm, float* out, sf_coun
 sf_count_t writePcmIntegers(SNDFILE* file, const PcmBytes& pcm, const int32_t* in, sf_count_t frames,
                             std::vector<unsigned char>* bytes)
 {
-    const sf_count_t frameBytes = (sf_count_t)pcm.width * pcm.channels;
-    if (bytes->size() < (size_t)(frames * frameBytes))
-        bytes->resize((size_t)(frames * frameBytes));
+    const size_t need = (size_t)frames * pcm.width * pcm.channels;
+    if (bytes->size() < need)
+        bytes->resize(need);
     integersToPcm(in, bytes->data(), (size_t)(frames * pcm.channels), pcm);
-    const sf_count_t put = sf_write_raw(file, bytes->data(), frames * frameBytes);
-    return put > 0 ? put / frameBytes : 0;
+    return writePcmBytes(file, pcm, bytes->data(), frames);
 }
 
 }  // namespace renderer

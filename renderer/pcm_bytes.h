@@ -31,8 +31,16 @@ sf_count_t readPcmFloats(SNDFILE* file, const PcmBytes& pcm, float* out, sf_coun
 sf_count_t writePcmIntegers(SNDFILE* file, const PcmBytes& pcm, const int32_t* in, sf_count_t frames,
                             std::vector<unsigned char>* bytes);
 
+// The raw halves of those: whole frames of bytes read or written.
+sf_count_t readPcmBytes(SNDFILE* file, const PcmBytes& pcm, unsigned char* bytes, sf_count_t frames);
+sf_count_t writePcmBytes(SNDFILE* file, const PcmBytes& pcm, const unsigned char* bytes, sf_count_t frames);
+
 // The conversions themselves, n samples, with pcm's width and order.
 void pcmToFloats(const unsigned char* in, float* out, size_t n, const PcmBytes& pcm);
 void integersToPcm(const int32_t* in, unsigned char* out, size_t n, const PcmBytes& pcm);
+// The same for frames whose channel c is at c * stride in the floats or
+// integers (pcm.channels channels).
+void pcmToPlanar(const unsigned char* in, float* out, size_t frames, size_t stride, const PcmBytes& pcm);
+void planarToPcm(const int32_t* in, size_t stride, unsigned char* out, size_t frames, const PcmBytes& pcm);
 
 }  // namespace renderer

@@ -26,10 +26,16 @@ struct Chunk {
 
 class Stages {
 public:
-    Stages(const ChunkStream& s, StreamTotals* t)
+    // With a reader, a writer and a crew that filters, the crew is the
+    // slowest stage: PCM bytes then go between bytes and channels in the
+    // reader and the writer, so that the crew neither takes the channels
+    // apart nor puts them back together.
+    Stages(const ChunkStream& s, bool ownThreads, StreamTotals* t)
         : s_(s)
         , t_(t)
         , ditherer_(s.ditherBits ? s.ditherBits : 16, true)
+        , planar_(ownThreads && s.rack->threads() > 1 && s.sourceBytes.width && s.integers && s.finish.bits &&
+                  s.sinkBytes.width)
     {
     }
     Chunk make() const
@@ -43,6 +49,13 @@ public:
     bool read(Chunk& c)
     {
         const sf_count_t frames = s_.rack->chunkFrames();
+        if (planar_) {
+            readBytes_.resize(c.samples.size() * s_.sourceBytes.width);
+            c.frames = readPcmBytes(s_.source, s_.sourceBytes, readBytes_.data(), frames);
+            pcmToPlanar(readBytes_.data(), c.samples.data(), (size_t)c.frames, (size_t)frames,
+                        s_.sourceBytes);
+            return c.frames > 0;
+        }
         c.frames = s_.sourceBytes.width
             ? readPcmFloats(s_.source, s_.sourceBytes, c.samples.data(), frames, &readBytes_)
             : sf_readf_float(s_.source, c.samples.data(), frames);
@@ -51,7 +64,7 @@ public:
     bool filter(Chunk& c, std::string* error)
     {
         return s_.rack->process(c.samples.data(), c.integers.data(), (int)c.frames, s_.finish, &t_->filtered,
-                                error);
+                                error, planar_);
     }
     bool write(Chunk& c, std::string* error)
     {
@@ -76,6 +89,12 @@ public:
 private:
     sf_count_t writeSamples(const Chunk& c)
     {
+        if (planar_) {
+            writeBytes_.resize(c.integers.size() * s_.sinkBytes.width);
+            planarToPcm(c.integers.data(), (size_t)s_.rack->chunkFrames(), writeBytes_.data(),
+                        (size_t)c.frames, s_.sinkBytes);
+            return writePcmBytes(s_.sink, s_.sinkBytes, writeBytes_.data(), c.frames);
+        }
         if (!s_.integers)
             return sf_writef_float(s_.sink, c.samples.data(), c.frames);
         if (s_.sinkBytes.width)
@@ -87,6 +106,7 @@ private:
     StreamTotals* t_;
     Quantizer ditherer_;
     std::vector<unsigned char> readBytes_, writeBytes_;  // the reader's and the writer's own
+    const bool planar_;                                  // chunks hold each channel's samples in a run
 };
 
 bool streamOnOneThread(Stages& stages, std::string* error)
@@ -149,7 +169,7 @@ bool streamOnThreeThreads(Stages& stages, std::string* error)
 
 bool streamChunks(const ChunkStream& stream, bool ownThreads, StreamTotals* totals, std::string* error)
 {
-    Stages stages(stream, totals);
+    Stages stages(stream, ownThreads, totals);
     return ownThreads ? streamOnThreeThreads(stages, error) : streamOnOneThread(stages, error);
 }
 

@@ -102,4 +102,34 @@ TEST(PcmBytes, EveryCodeReadsAndWritesAsThroughLibsndfile)
         }
 }
 
+// Frames taken to or put from one run per channel (as a render with its
+// own reader and writer moves them) give the same floats and bytes as the
+// interleaved conversions, for each width and byte order.
+TEST(PcmBytes, ChannelRunsConvertAsInterleavedFrames)
+{
+    constexpr int channels = 3, frames = 1001, stride = 1024;
+    for (int width : {2, 3, 4})
+        for (bool swap : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + (swap ? " swapped" : ""));
+            const PcmBytes pcm = {width, swap, channels};
+            std::vector<unsigned char> bytes((size_t)frames * channels * width);
+            for (size_t i = 0; i < bytes.size(); i++)
+                bytes[i] = (unsigned char)((i * 0x9E3779B9u) >> 13);
+            std::vector<float> interleaved((size_t)frames * channels), runs((size_t)stride * channels);
+            pcmToFloats(bytes.data(), interleaved.data(), interleaved.size(), pcm);
+            pcmToPlanar(bytes.data(), runs.data(), frames, stride, pcm);
+            std::vector<int32_t> codes(interleaved.size()), codeRuns(runs.size());
+            for (int i = 0; i < frames; i++)
+                for (int c = 0; c < channels; c++) {
+                    const size_t at = (size_t)i * channels + c;
+                    EXPECT_EQ(std::memcmp(&runs[(size_t)c * stride + i], &interleaved[at], sizeof(float)), 0);
+                    codes[at] = codeRuns[(size_t)c * stride + i] = (int32_t)(at * 0x9E3779B9u);
+                }
+            std::vector<unsigned char> expected(bytes.size()), got(bytes.size());
+            integersToPcm(codes.data(), expected.data(), codes.size(), pcm);
+            planarToPcm(codeRuns.data(), stride, got.data(), frames, pcm);
+            EXPECT_TRUE(got == expected);
+        }
+}
+
 }  // namespace

@@ -132,7 +132,7 @@ TEST(Render, ChannelsOnThreadsGiveTheSameBytes)
         channels.push_back(testSignal(50000, 10 + c));
     writeSound(dir + "/in.wav", interleave(channels, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
     const auto render = [&](const std::string& threads, const std::string& out, const std::string& bits,
-                            bool dither) {
+                            bool dither, const std::string& in = "in.wav") {
         std::vector<std::string> args = {"--plugin",  testhost::fxModule.bundle,
                                          "-q",        "--block",
                                          "100",       "-j",
@@ -141,7 +141,7 @@ TEST(Render, ChannelsOnThreadsGiveTheSameBytes)
                                          "Cutoff=300"};
         if (dither)
             args.push_back("--dither");
-        args.push_back(dir + "/in.wav");
+        args.push_back(dir + "/" + in);
         args.push_back(dir + "/" + out);
         ToolResult r = runTool(args);
         EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -159,8 +159,11 @@ TEST(Render, ChannelsOnThreadsGiveTheSameBytes)
         expectSameSamples(one.channel(c),
                           testHostRender(testhost::fxModule, 48000, 100, {{0, 300}}, channels[c]));
     const std::string plain = render("1", "one24.wav", "24", false),
-                      dithered = render("1", "oneD.wav", "16", true);
+                      dithered = render("1", "oneD.wav", "16", true),
+                      fromPcm = render("1", "pcm1.wav", "16", false, "one24.wav");
     for (const char* threads : {"2", "4", "6", "16"}) {
+        EXPECT_TRUE(render(threads, "pcmN.wav", "16", false, "one24.wav") == fromPcm)
+            << "-j " << threads << " from PCM";
         EXPECT_TRUE(render(threads, "many.wav", "64", false) == floats) << "-j " << threads;
         EXPECT_TRUE(render(threads, "many24.wav", "24", false) == plain) << "-j " << threads;
         EXPECT_TRUE(render(threads, "manyD.wav", "16", true) == dithered) << "-j " << threads << " --dither";

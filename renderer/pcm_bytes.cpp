@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace renderer {
 
@@ -102,7 +103,25 @@ void fromPlanar(const int32_t* __restrict in, size_t stride, unsigned char* __re
             putBytes<W, Big>((uint32_t)in[c * stride + i], out + W * (i * channels + c));
 }
 
-bool fileIsBig(const PcmBytes& pcm) { return pcm.swap == hostIsLittle; }
+// Calls f with pcm's width and the file's byte order (big-endian or not)
+// as constants, so that each layout's loop is compiled for it.
+template <class F>
+void byLayout(const PcmBytes& pcm, F f)
+{
+    using std::integral_constant;
+    const bool big = pcm.swap == hostIsLittle;
+    switch (pcm.width) {
+    case 2:
+        return big ? f(integral_constant<int, 2>{}, std::true_type{})
+                   : f(integral_constant<int, 2>{}, std::false_type{});
+    case 3:
+        return big ? f(integral_constant<int, 3>{}, std::true_type{})
+                   : f(integral_constant<int, 3>{}, std::false_type{});
+    case 4:
+        return big ? f(integral_constant<int, 4>{}, std::true_type{})
+                   : f(integral_constant<int, 4>{}, std::false_type{});
+    }
+}
 
 }  // namespace
 
@@ -131,56 +150,22 @@ PcmBytes pcmBytesOf(SNDFILE* file, const SF_INFO& info)
 
 void pcmToFloats(const unsigned char* in, float* out, size_t n, const PcmBytes& pcm)
 {
-    const bool big = fileIsBig(pcm);
-    switch (pcm.width) {
-    case 2: return big ? toFloats<2, true>(in, out, n) : toFloats<2, false>(in, out, n);
-    case 3: return big ? toFloats<3, true>(in, out, n) : toFloats<3, false>(in, out, n);
-    case 4: return big ? toFloats<4, true>(in, out, n) : toFloats<4, false>(in, out, n);
-    }
+    byLayout(pcm, [&](auto w, auto big) { toFloats<w, big>(in, out, n); });
 }
 
 void integersToPcm(const int32_t* in, unsigned char* out, size_t n, const PcmBytes& pcm)
 {
-    const bool big = fileIsBig(pcm);
-    switch (pcm.width) {
-    case 2: return big ? fromIntegers<2, true>(in, out, n) : fromIntegers<2, false>(in, out, n);
-    case 3: return big ? fromIntegers<3, true>(in, out, n) : fromIntegers<3, false>(in, out, n);
-    case 4: return big ? fromIntegers<4, true>(in, out, n) : fromIntegers<4, false>(in, out, n);
-    }
+    byLayout(pcm, [&](auto w, auto big) { fromIntegers<w, big>(in, out, n); });
 }
 
 void pcmToPlanar(const unsigned char* in, float* out, size_t frames, size_t stride, const PcmBytes& pcm)
 {
-    const bool big = fileIsBig(pcm);
-    const int n = pcm.channels;
-    switch (pcm.width) {
-    case 2:
-        return big ? toPlanar<2, true>(in, out, frames, stride, n)
-                   : toPlanar<2, false>(in, out, frames, stride, n);
-    case 3:
-        return big ? toPlanar<3, true>(in, out, frames, stride, n)
-                   : toPlanar<3, false>(in, out, frames, stride, n);
-    case 4:
-        return big ? toPlanar<4, true>(in, out, frames, stride, n)
-                   : toPlanar<4, false>(in, out, frames, stride, n);
-    }
+    byLayout(pcm, [&](auto w, auto big) { toPlanar<w, big>(in, out, frames, stride, pcm.channels); });
 }
 
 void planarToPcm(const int32_t* in, size_t stride, unsigned char* out, size_t frames, const PcmBytes& pcm)
 {
-    const bool big = fileIsBig(pcm);
-    const int n = pcm.channels;
-    switch (pcm.width) {
-    case 2:
-        return big ? fromPlanar<2, true>(in, stride, out, frames, n)
-                   : fromPlanar<2, false>(in, stride, out, frames, n);
-    case 3:
-        return big ? fromPlanar<3, true>(in, stride, out, frames, n)
-                   : fromPlanar<3, false>(in, stride, out, frames, n);
-    case 4:
-        return big ? fromPlanar<4, true>(in, stride, out, frames, n)
-                   : fromPlanar<4, false>(in, stride, out, frames, n);
-    }
+    byLayout(pcm, [&](auto w, auto big) { fromPlanar<w, big>(in, stride, out, frames, pcm.channels); });
 }
 
 // A short read (the end, or a file shorter than its header) keeps only

@@ -13,15 +13,18 @@ namespace {
 
 constexpr double roundingShift = 0x1.8p52;
 
-// std::nearbyint without the library call it is on x86-64's baseline:
-// below 2^51 adding and taking away 1.5 * 2^52 rounds to an integer in
-// the current (nearest, ties to even) mode, keeping the sign of -0.
+// Below 2^51 in magnitude, adding and taking away 1.5 * 2^52 rounds to an
+// integer in the current (nearest, ties to even) mode, keeping the sign
+// of -0: std::nearbyint without the library call it is on x86-64's
+// baseline, and without a branch.
+inline double roundBelow2p51(double v) { return std::copysign((v + roundingShift) - roundingShift, v); }
+
 // Larger magnitudes, infinities and NaNs take the library's way.
 inline double roundToInteger(double v)
 {
     if (!(std::fabs(v) < 0x1.0p51))
         return std::nearbyint(v);
-    return std::copysign((v + roundingShift) - roundingShift, v);
+    return roundBelow2p51(v);
 }
 
 // Whether every sample is a number below `limit` in magnitude.
@@ -95,7 +98,7 @@ void Quantizer::roundInRange(float* __restrict samples, int32_t* __restrict out,
     const int shift = shift_;
     for (size_t i = 0; i < n; i++) {
         const double v = (double)samples[i] * scale;
-        const double r = std::copysign((v + roundingShift) - roundingShift, v);
+        const double r = roundBelow2p51(v);
         out[i] = (int32_t)((uint32_t)(int32_t)r << shift);
         samples[i] = (float)(r * inverse);
     }

@@ -21,35 +21,6 @@ namespace renderer {
 
 namespace {
 
-// Bytes per sample of the fixed-size encodings, 0 for others.
-int sampleBytes(int format)
-{
-    switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_ULAW:
-    case SF_FORMAT_ALAW: return 1;
-    case SF_FORMAT_PCM_16: return 2;
-    case SF_FORMAT_PCM_24: return 3;
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT: return 4;
-    case SF_FORMAT_DOUBLE: return 8;
-    default: return 0;
-    }
-}
-
-bool isLossyFormat(int format)
-{
-    switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_VORBIS:
-    case SF_FORMAT_OPUS:
-    case SF_FORMAT_MPEG_LAYER_I:
-    case SF_FORMAT_MPEG_LAYER_II:
-    case SF_FORMAT_MPEG_LAYER_III: return true;
-    default: return false;
-    }
-}
-
 // libsndfile's virtual I/O over a file read whole into memory.
 sf_count_t memoryLength(void* user) { return (sf_count_t)((SoundFile*)user)->memory.size(); }
 sf_count_t memorySeek(sf_count_t offset, int whence, void* user)
@@ -378,14 +349,14 @@ bool lengthPromised(const SoundFile& file)
     const size_t at = text.find("\ndata : ");
     long long dataBytes = -1;
     return at == std::string::npos || std::sscanf(text.c_str() + at + 8, "%lld", &dataBytes) != 1 ||
-        !isUnknownLengthMark(dataBytes, sampleBytes(file.info.format) * file.info.channels);
+        !isUnknownLengthMark(dataBytes, frameBytes(file.info.format, file.info.channels));
 }
 
 bool framesKnownBeforehand(const SoundFile& file)
 {
     // A lossy decoder's count can differ from what it decodes by a few
     // frames; a header given beforehand must not.
-    return lengthPromised(file) && !isLossyFormat(file.info.format);
+    return lengthPromised(file) && !isLossy(file.info.format & SF_FORMAT_SUBMASK);
 }
 
 long long declaredFrames(const SoundFile& file)
@@ -412,7 +383,7 @@ long long declaredFrames(const SoundFile& file)
             found <= 0 || said <= found)
             continue;
         const long long own = std::string(chunk) == "SSND :" ? 8 : 0;
-        const int bytes = sampleBytes(file.info.format) * file.info.channels;
+        const int bytes = frameBytes(file.info.format, file.info.channels);
         if (bytes > 0)
             return (said - own) / bytes;
         if (found > own)

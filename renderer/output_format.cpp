@@ -18,6 +18,12 @@
 
 namespace renderer {
 
+bool isLossy(int codec)
+{
+    return codec == SF_FORMAT_VORBIS || codec == SF_FORMAT_OPUS || codec == SF_FORMAT_MPEG_LAYER_I ||
+        codec == SF_FORMAT_MPEG_LAYER_II || codec == SF_FORMAT_MPEG_LAYER_III;
+}
+
 bool holds(int major, int codec, int channels, int rate)
 {
     SF_INFO probe{};
@@ -53,12 +59,6 @@ const Container namedContainers[] = {
 // The rates each lossy codec takes (libsndfile refuses others).
 const std::vector<int> mp3Rates = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 const std::vector<int> opusRates = {8000, 12000, 16000, 24000, 48000};
-
-bool isLossy(int codec)
-{
-    return codec == SF_FORMAT_VORBIS || codec == SF_FORMAT_OPUS || codec == SF_FORMAT_MPEG_LAYER_I ||
-        codec == SF_FORMAT_MPEG_LAYER_II || codec == SF_FORMAT_MPEG_LAYER_III;
-}
 
 std::string extensionOf(const std::string& path)
 {

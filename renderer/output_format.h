@@ -42,6 +42,9 @@ bool rawInputFormat(const std::string& encoding, int bits, int* format, std::str
 // Sets an MP3 or Opus file's bit rate before anything is written.
 bool setBitrate(SNDFILE* file, int format, int channels, int rate, double kbps, std::string* error);
 
+// Whether a codec (an SF_FORMAT_SUBMASK value) is lossy: Vorbis, Opus, MPEG.
+bool isLossy(int codec);
+
 // Whether libsndfile writes this container and encoding with these
 // channels at this rate.
 bool holds(int major, int codec, int channels, int rate);

@@ -25,21 +25,23 @@ long long containerDataLimit(int major)
     }
 }
 
-int frameBytes(int format, int channels)
+int sampleBytes(int format)
 {
     switch (format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8:
     case SF_FORMAT_ULAW:
-    case SF_FORMAT_ALAW: return channels;
-    case SF_FORMAT_PCM_16: return 2 * channels;
-    case SF_FORMAT_PCM_24: return 3 * channels;
+    case SF_FORMAT_ALAW: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
     case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT: return 4 * channels;
-    case SF_FORMAT_DOUBLE: return 8 * channels;
+    case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
     default: return 0;
     }
 }
+
+int frameBytes(int format, int channels) { return sampleBytes(format) * channels; }
 
 bool fitToLength(int* format, int channels, long long frames, std::string* error)
 {

@@ -19,7 +19,9 @@ long long containerDataLimit(int major);
 // will not fit is refused. False with the reason.
 bool fitToLength(int* format, int channels, long long frames, std::string* error);
 
-// Bytes per frame of the fixed-size encodings, 0 for others.
+// Bytes per sample, and per frame, of the fixed-size encodings, 0 for
+// others.
+int sampleBytes(int format);
 int frameBytes(int format, int channels);
 
 }  // namespace renderer

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "output_file.h"
+
 namespace renderer {
 
 namespace {
@@ -41,16 +43,10 @@ bool BufferedWriter::open(const std::string& path)
 
 bool BufferedWriter::flush()
 {
-    for (size_t done = 0; done < gathered_.size();) {
-        const ssize_t n = pwrite(fd_, gathered_.data() + done, gathered_.size() - done, gatheredAt_ + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            failed_ = n < 0 ? errno : EIO;
-            gathered_.clear();
-            return false;
-        }
-        done += n;
+    if (!writeAllAt(fd_, gathered_.data(), gathered_.size(), gatheredAt_)) {
+        failed_ = errno;
+        gathered_.clear();
+        return false;
     }
     size_ = std::max<long long>(size_, gatheredAt_ + (long long)gathered_.size());
     gathered_.clear();

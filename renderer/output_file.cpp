@@ -151,15 +151,9 @@ bool copyInto(int from, int to)
             return false;
         if (got == 0)
             break;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t n = pwrite(to, chunk.data() + done, (size_t)(got - done), at);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += n;
-            at += n;
-        }
+        if (!writeAllAt(to, chunk.data(), (size_t)got, at))
+            return false;
+        at += got;
     }
     return ftruncate(to, at) == 0;
 }
@@ -368,6 +362,22 @@ bool writeTextFile(const std::string& path, const std::function<void(FILE*)>& pr
         return false;
     }
     return out.commit(error);
+}
+
+bool writeAllAt(int fd, const char* data, size_t n, long long at)
+{
+    for (size_t done = 0; done < n;) {
+        const ssize_t put = pwrite(fd, data + done, n - done, (off_t)(at + done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
+            return false;
+        }
+        done += put;
+    }
+    return true;
 }
 
 }  // namespace renderer

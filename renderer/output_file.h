@@ -77,4 +77,9 @@ void removeTemporaryFilesOnSignals();
 // after a signal then clears first.
 void setProgressShown(bool shown);
 
+// Writes all n bytes of data at offset at of fd, again after an
+// interruption or a short write. False with errno set (EIO where the
+// file took nothing).
+bool writeAllAt(int fd, const char* data, size_t n, long long at);
+
 }  // namespace renderer

@@ -45,10 +45,12 @@ std::unique_ptr<FlacWriter> FlacWriter::create(const SF_INFO& info)
     w->channels_ = info.channels;
     w->shift_ = 32 - depth;
     w->planes_.resize((size_t)info.channels);
-    FLAC__stream_encoder_set_channels(w->encoder_, (uint32_t)info.channels);
-    FLAC__stream_encoder_set_sample_rate(w->encoder_, (uint32_t)info.samplerate);
-    FLAC__stream_encoder_set_bits_per_sample(w->encoder_, (uint32_t)depth);
-    FLAC__stream_encoder_set_compression_level(w->encoder_, 5);  // libsndfile's default
+    const bool set = FLAC__stream_encoder_set_channels(w->encoder_, (uint32_t)info.channels) &&
+        FLAC__stream_encoder_set_sample_rate(w->encoder_, (uint32_t)info.samplerate) &&
+        FLAC__stream_encoder_set_bits_per_sample(w->encoder_, (uint32_t)depth) &&
+        FLAC__stream_encoder_set_compression_level(w->encoder_, 5);  // libsndfile's default
+    if (!set)
+        return nullptr;
     return w;
 }
 
@@ -65,7 +67,7 @@ std::unique_ptr<FlacWriter> FlacWriter::toFile(const SF_INFO& info, BufferedWrit
         return nullptr;
     w->file_ = file;
     w->io_ = BufferedWriter::callbacks();
-    return w->init() ? std::move(w) : nullptr;
+    return w;
 }
 
 std::unique_ptr<FlacWriter> FlacWriter::toPipe(const SF_INFO& info, int fd)
@@ -74,11 +76,16 @@ std::unique_ptr<FlacWriter> FlacWriter::toPipe(const SF_INFO& info, int fd)
     if (!w)
         return nullptr;
     w->fd_ = fd;
-    return w->init() ? std::move(w) : nullptr;
+    return w;
 }
 
 bool FlacWriter::write(const int32_t* frames, long long count)
 {
+    if (!started_) {
+        started_ = true;
+        if (!init())
+            return false;
+    }
     const size_t n = (size_t)count, channels = (size_t)channels_;
     const FLAC__int32* planes[8];
     for (size_t ch = 0; ch < channels; ch++) {
@@ -99,7 +106,7 @@ bool FlacWriter::finish()
     if (finished_)
         return true;
     finished_ = true;
-    return FLAC__stream_encoder_finish(encoder_);
+    return !started_ || FLAC__stream_encoder_finish(encoder_);
 }
 
 FLAC__StreamEncoderWriteStatus FlacWriter::writeBytes(const FLAC__StreamEncoder*, const FLAC__byte buffer[],

@@ -30,7 +30,8 @@ public:
     // pipe or socket fd, in order. On a pipe libsndfile's seeks succeed
     // without moving, so that the encoder's final STREAMINFO fields (MD5,
     // length, frame sizes: 27 bytes) follow the last frame: they are
-    // written so here too, for the same bytes. Null if libFLAC refuses.
+    // written so here too, for the same bytes. Null if libFLAC refuses the
+    // settings.
     static std::unique_ptr<FlacWriter> toFile(const SF_INFO& info, BufferedWriter* file);
     static std::unique_ptr<FlacWriter> toPipe(const SF_INFO& info, int fd);
 
@@ -38,6 +39,8 @@ public:
     // sf_writef_int takes them). False if the encoder or a write failed.
     bool write(const int32_t* frames, long long count);
     // Encodes what is left and writes STREAMINFO's final form where it can.
+    // With no frames written, nothing is: libsndfile starts the stream
+    // (its header too) with the first frames.
     bool finish();
 
 private:
@@ -58,6 +61,7 @@ private:
     int channels_ = 0;
     int shift_ = 0;                                 // from 32-bit scale to the depth
     std::vector<std::vector<FLAC__int32>> planes_;  // a chunk's channels apart
+    bool started_ = false;
     bool finished_ = false;
 };
 

@@ -27,6 +27,8 @@ FlacReader::~FlacReader()
 {
     if (decoder_)
         FLAC__stream_decoder_delete(decoder_);
+    if (file_)
+        std::fclose(file_);
 }
 
 std::unique_ptr<FlacReader> FlacReader::open(const SoundFile& source)
@@ -44,11 +46,15 @@ std::unique_ptr<FlacReader> FlacReader::open(const SoundFile& source)
     r->decoder_ = FLAC__stream_decoder_new();
     if (!r->decoder_)
         return nullptr;
-    const FLAC__StreamDecoderInitStatus init = fromMemory
-        ? FLAC__stream_decoder_init_stream(r->decoder_, readMemory, nullptr, nullptr, nullptr, nullptr, block,
-                                           streamInfo, damage, r.get())
-        : FLAC__stream_decoder_init_file(r->decoder_, source.path.c_str(), block, streamInfo, damage,
-                                         r.get());
+    if (!fromMemory) {
+        r->file_ = std::fopen(source.path.c_str(), "rb");
+        r->readBuffer_.resize(1 << 20);
+        if (!r->file_ || std::setvbuf(r->file_, r->readBuffer_.data(), _IOFBF, r->readBuffer_.size()) != 0)
+            return nullptr;
+    }
+    const FLAC__StreamDecoderInitStatus init =
+        FLAC__stream_decoder_init_stream(r->decoder_, fromMemory ? readMemory : readFile, nullptr, nullptr,
+                                         nullptr, nullptr, block, streamInfo, damage, r.get());
     if (init != FLAC__STREAM_DECODER_INIT_STATUS_OK ||
         !FLAC__stream_decoder_process_until_end_of_metadata(r->decoder_) || r->irregular_ ||
         r->depth_ != depthOf(info.format))
@@ -183,6 +189,19 @@ FLAC__StreamDecoderReadStatus FlacReader::readMemory(const FLAC__StreamDecoder*,
     r->memoryAt_ += n;
     *bytes = n;
     return n ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+}
+
+// Through a large buffer, and with no position asked (libFLAC's own file
+// reading asks for it at every frame, a system call each time).
+FLAC__StreamDecoderReadStatus FlacReader::readFile(const FLAC__StreamDecoder*, FLAC__byte buffer[],
+                                                   size_t* bytes, void* self)
+{
+    FILE* file = ((FlacReader*)self)->file_;
+    *bytes = std::fread(buffer, 1, *bytes, file);
+    if (*bytes)
+        return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+    return std::ferror(file) ? FLAC__STREAM_DECODER_READ_STATUS_ABORT
+                             : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
 }
 
 }  // namespace renderer

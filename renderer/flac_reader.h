@@ -11,6 +11,7 @@
 #include <FLAC/stream_decoder.h>
 #include <sndfile.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -41,11 +42,15 @@ private:
                                                 const FLAC__int32* const buffer[], void* self);
     static void streamInfo(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* m, void* self);
     static void damage(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* self);
+    static FLAC__StreamDecoderReadStatus readFile(const FLAC__StreamDecoder*, FLAC__byte buffer[],
+                                                  size_t* bytes, void* self);
     static FLAC__StreamDecoderReadStatus readMemory(const FLAC__StreamDecoder*, FLAC__byte buffer[],
                                                     size_t* bytes, void* self);
 
     const SoundFile* source_ = nullptr;
     FLAC__StreamDecoder* decoder_ = nullptr;
+    FILE* file_ = nullptr;              // the file, when not read from memory
+    std::vector<char> readBuffer_;      // its buffer
     size_t memoryAt_ = 0;               // the decoder's position in source_->memory
     int depth_ = 0;                     // STREAMINFO's bits per sample
     long long limit_ = 0;               // the frames libsndfile reads at most

@@ -100,7 +100,8 @@ sf_count_t FlacReader::takePending(float* out, sf_count_t frames)
 {
     const size_t channels = (size_t)source_->info.channels;
     const size_t n = std::min<size_t>((size_t)frames, pending_.size() / channels - pendingAt_);
-    std::memcpy(out, pending_.data() + pendingAt_ * channels, n * channels * sizeof(float));
+    if (n)  // pending_ may have no storage yet
+        std::memcpy(out, pending_.data() + pendingAt_ * channels, n * channels * sizeof(float));
     pendingAt_ += n;
     return (sf_count_t)n;
 }

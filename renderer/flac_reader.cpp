@@ -48,7 +48,7 @@ std::unique_ptr<FlacReader> FlacReader::open(const SoundFile& source)
         return nullptr;
     if (!fromMemory) {
         r->file_ = std::fopen(source.path.c_str(), "rb");
-        r->readBuffer_.resize(1 << 20);
+        r->readBuffer_.resize(1 << 16);
         if (!r->file_ || std::setvbuf(r->file_, r->readBuffer_.data(), _IOFBF, r->readBuffer_.size()) != 0)
             return nullptr;
     }

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace renderer {
@@ -44,7 +45,7 @@ std::unique_ptr<FlacWriter> FlacWriter::create(const SF_INFO& info)
     const int depth = depthOf(info.format);
     w->channels_ = info.channels;
     w->shift_ = 32 - depth;
-    w->planes_.resize((size_t)info.channels);
+    w->planes_.resize((size_t)info.channels * pieceFrames);
     const bool set = FLAC__stream_encoder_set_channels(w->encoder_, (uint32_t)info.channels) &&
         FLAC__stream_encoder_set_sample_rate(w->encoder_, (uint32_t)info.samplerate) &&
         FLAC__stream_encoder_set_bits_per_sample(w->encoder_, (uint32_t)depth) &&
@@ -86,19 +87,23 @@ bool FlacWriter::write(const int32_t* frames, long long count)
         if (!init())
             return false;
     }
-    const size_t n = (size_t)count, channels = (size_t)channels_;
+    // In pieces of a FLAC block: the encoder copies them into its own
+    // buffer, so that a larger copy here would only take more memory.
+    const size_t channels = (size_t)channels_;
     const FLAC__int32* planes[8];
-    for (size_t ch = 0; ch < channels; ch++) {
-        std::vector<FLAC__int32>& plane = planes_[ch];
-        if (plane.size() < n)
-            plane.resize(n);
-        FLAC__int32* out = plane.data();
-        const int32_t* in = frames + ch;
-        for (size_t i = 0; i < n; i++)
-            out[i] = in[i * channels] >> shift_;
-        planes[ch] = out;
+    for (long long at = 0; at < count; at += pieceFrames) {
+        const size_t n = (size_t)std::min<long long>(pieceFrames, count - at);
+        for (size_t ch = 0; ch < channels; ch++) {
+            FLAC__int32* out = planes_.data() + ch * pieceFrames;
+            const int32_t* in = frames + (size_t)at * channels + ch;
+            for (size_t i = 0; i < n; i++)
+                out[i] = in[i * channels] >> shift_;
+            planes[ch] = out;
+        }
+        if (!FLAC__stream_encoder_process(encoder_, planes, (uint32_t)n))
+            return false;
     }
-    return FLAC__stream_encoder_process(encoder_, planes, (uint32_t)n);
+    return true;
 }
 
 bool FlacWriter::finish()

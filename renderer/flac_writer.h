@@ -59,8 +59,9 @@ private:
     int fd_ = -1;
     long long piped_ = 0;  // bytes written to fd_
     int channels_ = 0;
-    int shift_ = 0;                                 // from 32-bit scale to the depth
-    std::vector<std::vector<FLAC__int32>> planes_;  // a chunk's channels apart
+    int shift_ = 0;  // from 32-bit scale to the depth
+    static constexpr size_t pieceFrames = 4096;
+    std::vector<FLAC__int32> planes_;  // a piece's channels apart, one after the other
     bool started_ = false;
     bool finished_ = false;
 };

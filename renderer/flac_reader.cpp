@@ -113,12 +113,14 @@ bool FlacReader::decodeMore(float* out, sf_count_t room, sf_count_t* direct)
     intoTarget_ = 0;
     pending_.clear();
     pendingAt_ = 0;
-    if (!FLAC__stream_decoder_process_single(decoder_))
-        irregular_ = true;
+    const bool decoded = FLAC__stream_decoder_process_single(decoder_);
     const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(decoder_);
     if (state == FLAC__STREAM_DECODER_END_OF_STREAM)
         ended_ = true;
-    else if (state > FLAC__STREAM_DECODER_END_OF_STREAM)
+    // Bytes after the last frame that are no frame (the tool's own output
+    // to a pipe ends in 27): lost sync and then the end, which libsndfile
+    // takes as the end. Lost sync anywhere else is read again by it.
+    if ((!decoded && !ended_) || state > FLAC__STREAM_DECODER_END_OF_STREAM || (lostSync_ && !ended_))
         irregular_ = true;
     *direct = intoTarget_;
     return !irregular_;
@@ -142,7 +144,7 @@ FLAC__StreamDecoderWriteStatus FlacReader::block(const FLAC__StreamDecoder*, con
     FlacReader* r = (FlacReader*)self;
     const uint32_t frames = frame->header.blocksize, channels = (uint32_t)r->source_->info.channels;
     if (frame->header.channels != channels || (int)frame->header.bits_per_sample != r->depth_ ||
-        r->decoded_ + frames > r->limit_) {
+        r->decoded_ + frames > r->limit_ || r->lostSync_) {
         r->irregular_ = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
@@ -175,9 +177,13 @@ void FlacReader::streamInfo(const FLAC__StreamDecoder*, const FLAC__StreamMetada
         r->irregular_ = true;
 }
 
-void FlacReader::damage(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* self)
+void FlacReader::damage(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* self)
 {
-    ((FlacReader*)self)->irregular_ = true;
+    FlacReader* r = (FlacReader*)self;
+    if (status == FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC && !r->lostSync_)
+        r->lostSync_ = true;
+    else
+        r->irregular_ = true;
 }
 
 FLAC__StreamDecoderReadStatus FlacReader::readMemory(const FLAC__StreamDecoder*, FLAC__byte buffer[],

@@ -2,10 +2,11 @@
 // FLAC read by libFLAC's decoder directly, each block's channels turned
 // into floats as libsndfile's sf_readf_float turns them (the same bits),
 // without libsndfile's copies in between. A stream that goes wrong in any
-// way (damage, lost sync, fewer or more frames than STREAMINFO, a change
-// of depth) is read from there on through libsndfile, as before: its
-// handle reads again up to the chunk at hand, in the same chunks, so that
-// what it returns, logs and reports as an error is what it would have.
+// way (damage, lost sync but for bytes after the last frame, fewer or more
+// frames than STREAMINFO, a change of depth) is read from there on through
+// libsndfile, as before: its handle reads again up to the chunk at hand,
+// in the same chunks, so that what it returns, logs and reports as an
+// error is what it would have.
 #pragma once
 
 #include <FLAC/stream_decoder.h>
@@ -63,6 +64,7 @@ private:
     std::vector<float> pending_;  // a decoded block's frames not yet returned
     size_t pendingAt_ = 0;        // in frames
     bool irregular_ = false;      // read on through libsndfile
+    bool lostSync_ = false;       // irregular unless the stream ends before another frame
     bool ended_ = false;
     bool switched_ = false;
 };

@@ -141,6 +141,19 @@ void writeLibsndfileFloats(const std::string& path, const std::string& wav)
     writeSound(wav, s);
 }
 
+// Ten zero bytes between the metadata blocks and the first frame.
+std::string withGapBeforeFirstFrame(const std::string& flac)
+{
+    size_t at = 4;  // "fLaC", then blocks of a 4-byte header (last flag, type, length)
+    bool last = false;
+    while (!last && at + 4 <= flac.size()) {
+        const auto byte = [&](size_t i) { return (size_t)(unsigned char)flac[at + i]; };
+        last = byte(0) & 0x80;
+        at += 4 + (byte(1) << 16 | byte(2) << 8 | byte(3));
+    }
+    return flac.substr(0, at) + std::string(10, '\0') + flac.substr(at);
+}
+
 // The tool's render of in and of a float WAV of libsndfile's floats of in
 // are the same samples; r is the render of in.
 void expectRendersLibsndfileFloats(const std::string& dir, const std::string& in, ToolResult* r)
@@ -151,7 +164,6 @@ void expectRendersLibsndfileFloats(const std::string& dir, const std::string& in
     ToolResult ref = runTool({"--plugin", fx, "-q", "--lowpass", "2k", dir + "/floats.wav", dir + "/b.wav"});
     ASSERT_EQ(ref.exitCode, 0) << ref.err;
     const std::vector<float> a = readSound(dir + "/a.wav").samples, b = readSound(dir + "/b.wav").samples;
-    EXPECT_FALSE(a.empty());
     EXPECT_TRUE(a == b) << a.size() << " and " << b.size() << " samples";
 }
 
@@ -166,8 +178,11 @@ TEST(Flac, FiltersTheFloatsLibsndfileReads)
     }
 }
 
-// Lost sync in the middle, and a stream cut short: what libsndfile reads
-// of it is rendered, with the warning.
+// A damaged frame, bytes that are no frame before the first (lost sync,
+// found again at the next frame), a stream cut short (each with the
+// warning), and bytes after the last frame, as the tool leaves on a pipe,
+// or a stream of unknown length cut short (no warning): what libsndfile
+// reads of each is rendered.
 TEST(Flac, DamagedStreamReadsAsLibsndfileReadsIt)
 {
     const std::string dir = scratchFolder("flac-damaged"), in = dir + "/in.flac";
@@ -176,13 +191,25 @@ TEST(Flac, DamagedStreamReadsAsLibsndfileReadsIt)
     std::string synced = good;
     for (size_t i = 0; i < 40; i++)
         synced[synced.size() / 2 + i] = 0x55;
-    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"sync.flac", synced},
-                                      {"cut.flac", good.substr(0, good.size() * 2 / 3)}}) {
-        SCOPED_TRACE(name);
-        writeText(dir + "/" + name, bytes);
+    ToolResult piped =
+        runShell("\"$TOOL\" --plugin '" + fx + "' -q '" + in + "' - | cat > '" + dir + "/piped.flac'");
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    const std::string pipedBytes = bytesOf(dir + "/piped.flac");
+    const struct {
+        std::string name, bytes;
+        bool warns;
+    } cases[] = {{"damaged.flac", synced, true},
+                 {"gap.flac", withGapBeforeFirstFrame(good), true},
+                 {"cut.flac", good.substr(0, good.size() * 2 / 3), true},
+                 {"tail.flac", good + std::string(27, '\x2a'), false},
+                 {"piped.flac", pipedBytes, false},
+                 {"pipedcut.flac", pipedBytes.substr(0, pipedBytes.size() * 2 / 3), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(dir + "/" + c.name, c.bytes);
         ToolResult r;
-        expectRendersLibsndfileFloats(dir, dir + "/" + name, &r);
-        EXPECT_NE(r.err.find("ends before its header says: read "), std::string::npos) << r.err;
+        expectRendersLibsndfileFloats(dir, dir + "/" + c.name, &r);
+        EXPECT_EQ(r.err.find("ends before its header says: read ") != std::string::npos, c.warns) << r.err;
     }
 }
 

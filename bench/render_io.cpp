@@ -2,9 +2,13 @@
 // The renderer benchmark's inputs and its yardstick, through libsndfile:
 //   render_io make OUT SECONDS CHANNELS   noise at 48 kHz, 24 bits (WAV or FLAC by OUT's extension)
 //   render_io copy IN OUT                 decode and encode with no processing (the codec's own time)
+//   render_io copy-libflac IN OUT         the same FLAC to FLAC through libFLAC alone, with the encoder
+//                                         settings libsndfile gives it (no libsndfile copies in between)
 //   render_io run COMMAND...              runs it (its output to /dev/null) and prints its wall-clock
 //                                         seconds and peak memory in kB: a small process starts it, so
 //                                         the peak is the command's own, not a copy of the caller's
+#include <FLAC/stream_decoder.h>
+#include <FLAC/stream_encoder.h>
 #include <fcntl.h>
 #include <sndfile.h>
 #include <sys/resource.h>
@@ -88,6 +92,57 @@ int copy(const std::string& in, const std::string& out)
     return sf_close(to) == 0 ? 0 : 1;
 }
 
+// Each decoded block goes to the encoder as it is: channels apart, as integers.
+struct LibflacCopy {
+    std::string out;
+    FLAC__StreamEncoder* encoder = nullptr;
+    bool failed = false;
+};
+
+FLAC__StreamDecoderWriteStatus copyBlock(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                         const FLAC__int32* const buffer[], void* data)
+{
+    auto* c = static_cast<LibflacCopy*>(data);
+    if (!c->encoder) {
+        c->encoder = FLAC__stream_encoder_new();
+        FLAC__stream_encoder_set_channels(c->encoder, frame->header.channels);
+        FLAC__stream_encoder_set_sample_rate(c->encoder, frame->header.sample_rate);
+        FLAC__stream_encoder_set_bits_per_sample(c->encoder, frame->header.bits_per_sample);
+        FLAC__stream_encoder_set_compression_level(c->encoder, 5);
+        if (FLAC__stream_encoder_init_file(c->encoder, c->out.c_str(), nullptr, nullptr) !=
+            FLAC__STREAM_ENCODER_INIT_STATUS_OK)
+            c->failed = true;
+    }
+    if (c->failed || !FLAC__stream_encoder_process(c->encoder, buffer, frame->header.blocksize)) {
+        c->failed = true;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void copyError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* data)
+{
+    std::fprintf(stderr, "render_io: %s\n", FLAC__StreamDecoderErrorStatusString[status]);
+    static_cast<LibflacCopy*>(data)->failed = true;
+}
+
+int copyLibflac(const std::string& in, const std::string& out)
+{
+    LibflacCopy c{out};
+    FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+    if (FLAC__stream_decoder_init_file(decoder, in.c_str(), copyBlock, nullptr, copyError, &c) !=
+        FLAC__STREAM_DECODER_INIT_STATUS_OK) {
+        std::fprintf(stderr, "render_io: cannot read %s\n", in.c_str());
+        return 1;
+    }
+    const bool read = FLAC__stream_decoder_process_until_end_of_stream(decoder);
+    FLAC__stream_decoder_delete(decoder);
+    const bool written = c.encoder && FLAC__stream_encoder_finish(c.encoder);
+    if (c.encoder)
+        FLAC__stream_encoder_delete(c.encoder);
+    return read && written && !c.failed ? 0 : 1;
+}
+
 int runCommand(char** command)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -116,8 +171,12 @@ int main(int argc, char** argv)
         return make(argv[2], std::atof(argv[3]), std::atoi(argv[4]));
     if (argc == 4 && !std::strcmp(argv[1], "copy"))
         return copy(argv[2], argv[3]);
+    if (argc == 4 && !std::strcmp(argv[1], "copy-libflac"))
+        return copyLibflac(argv[2], argv[3]);
     if (argc >= 3 && !std::strcmp(argv[1], "run"))
         return runCommand(argv + 2);
-    std::fprintf(stderr, "usage: render_io make OUT SECONDS CHANNELS | copy IN OUT | run COMMAND...\n");
+    std::fprintf(
+        stderr,
+        "usage: render_io make OUT SECONDS CHANNELS | copy IN OUT | copy-libflac IN OUT | run COMMAND...\n");
     return 2;
 }

@@ -5,9 +5,10 @@
 Lowpass at 1 kHz of a mono 48 kHz 24-bit file, WAV and FLAC, every tool on
 one core, best of --runs; each time also as a ratio to sox's. FLAC also
 beside the codec's own time (libsndfile decoding and encoding with no
-processing). Then a 6-channel WAV on 1 and on 4 threads, whose outputs must
-be the same bytes. A tool that is not installed is printed as missing.
-Figures only: the exit status says whether the runs could be made, never
+processing), and beside libFLAC's alone (the same without libsndfile's
+copies in between, which iir1-render's FLAC skips too). Then a 6-channel
+WAV on 1 and on 4 threads, whose outputs must be the same bytes. A tool
+that is not installed is printed as missing. Figures only: the exit status says whether the runs could be made, never
 how fast they were.
 """
 import argparse
@@ -75,11 +76,15 @@ def main():
                 cmd = make(f("in." + ext), out)
                 results[(name, ext)] = run(a.io, cmd, out, one, a.runs) if cmd else None
         codec = run(a.io, [a.io, "copy", f("in.flac"), f("copy.flac")], f("copy.flac"), one, a.runs)
+        libflac = run(a.io, [a.io, "copy-libflac", f("in.flac"), f("copy.flac")], f("copy.flac"), one, a.runs)
         print_table(tools, results)
+        tool = results[("iir1-render", "flac")]
         if codec:
-            tool = results[("iir1-render", "flac")]
             print("FLAC codec alone (libsndfile decode + encode): %.3f s; iir1-render %s of it" %
                   (codec[0], "%.2fx" % (tool[0] / codec[0]) if tool else "failed"))
+        if libflac:
+            print("libFLAC alone (decode + encode, no libsndfile between): %.3f s; iir1-render %s of it" %
+                  (libflac[0], "%.2fx" % (tool[0] / libflac[0]) if tool else "failed"))
         if len(allowed) >= 4:
             parallel = {}
             for ext in ("wav", "flac"):
@@ -91,8 +96,8 @@ def main():
                       "FLAC %.3f s (%s)" % (
                           parallel["wav"][0], ratio(parallel["wav"], results[("sox lowpass -1 1000", "wav")], "sox"),
                           parallel["flac"][0], ratio(parallel["flac"], codec, "the codec")))
-        return print_threads(a, lowpass, f, allowed, one, four) and all(
-            v is not None for (n, e), v in results.items() if n == "iir1-render") and codec is not None
+        tool_ran = all(v is not None for (n, e), v in results.items() if n == "iir1-render")
+        return print_threads(a, lowpass, f, allowed, one, four) and tool_ran and codec is not None and libflac is not None
     finally:
         if not a.dir:
             shutil.rmtree(work, ignore_errors=True)

@@ -10,14 +10,20 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING AND NOT IIR1_
    AND (IIR1_BUILD_RENDERER STREQUAL "AUTO" OR IIR1_BUILD_RENDERER))
   find_path(SNDFILE_INCLUDE_DIR sndfile.h DOC "libsndfile's header (Debian: libsndfile1-dev)")
   find_library(SNDFILE_LIBRARY sndfile DOC "libsndfile (Debian: libsndfile1-dev)")
-  if(EXISTS "${SNDFILE_INCLUDE_DIR}/sndfile.h" AND EXISTS "${SNDFILE_LIBRARY}")
+  # FLAC goes between libFLAC and the tool's buffers directly (libsndfile
+  # loads the same libFLAC for its own FLAC).
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(FLAC QUIET IMPORTED_TARGET flac)
+  endif()
+  if(EXISTS "${SNDFILE_INCLUDE_DIR}/sndfile.h" AND EXISTS "${SNDFILE_LIBRARY}" AND TARGET PkgConfig::FLAC)
     set(IIR1_RENDERER ON)
   elseif(IIR1_BUILD_RENDERER STREQUAL "AUTO")
-    message(STATUS "iir1-render is off: libsndfile was not found (Debian package libsndfile1-dev). "
-                   "The modules are built all the same.")
+    message(STATUS "iir1-render is off: libsndfile or libFLAC was not found (Debian packages libsndfile1-dev "
+                   "and libflac-dev). The modules are built all the same.")
   else()
-    message(FATAL_ERROR "IIR1_BUILD_RENDERER is ON but libsndfile was not found: install the Debian package "
-                        "libsndfile1-dev, or configure with -DIIR1_BUILD_RENDERER=OFF.")
+    message(FATAL_ERROR "IIR1_BUILD_RENDERER is ON but libsndfile or libFLAC was not found: install the Debian "
+                        "packages libsndfile1-dev and libflac-dev, or configure with -DIIR1_BUILD_RENDERER=OFF.")
   endif()
 endif()
 

@@ -158,6 +158,13 @@ bool openPipe(SoundFile* f, int fd)
     return f->file != nullptr;
 }
 
+// libsndfile never seeks in a pipe or socket it writes to.
+bool isPipeOrSocket(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
 }  // namespace
 
 SoundFile::~SoundFile()
@@ -168,8 +175,26 @@ SoundFile::~SoundFile()
         ::close(fd);
 }
 
+namespace {
+
+// A FLAC stream libFLAC writes: finished, then its file put in place.
+bool finishFlac(SoundFile* f, std::string* error)
+{
+    const bool finished = f->flac->finish();
+    f->flac.reset();
+    if (!finished || (f->writer && !f->writer->finish())) {
+        *error = "cannot finish " + f->path + ": " + std::strerror(errno);
+        return false;
+    }
+    return f->output.commit(error);
+}
+
+}  // namespace
+
 bool SoundFile::close(std::string* error)
 {
+    if (flac)
+        return finishFlac(this, error);
     if (!file)
         return true;
     sf_write_sync(file);
@@ -278,7 +303,7 @@ std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* 
 }
 
 std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO& info, std::string* error,
-                                          bool framesExact)
+                                          bool framesExact, bool directFlac)
 {
     auto f = std::make_unique<SoundFile>();
     f->path = isStandardStream(path) ? "standard output" : path;
@@ -302,7 +327,10 @@ std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO
             return nullptr;
         }
     } else if (toStream) {
-        f->file = sf_open_fd(f->output.streamFd(), SFM_WRITE, &f->info, SF_FALSE);
+        if (directFlac && FlacWriter::handles(f->info) && isPipeOrSocket(f->output.streamFd()))
+            f->flac = FlacWriter::toPipe(f->info, f->output.streamFd());
+        else
+            f->file = sf_open_fd(f->output.streamFd(), SFM_WRITE, &f->info, SF_FALSE);
     } else {
         f->writer = std::make_unique<BufferedWriter>();
         if (!f->writer->open(f->output.tempPath())) {
@@ -310,8 +338,13 @@ std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO
             return nullptr;
         }
         SF_VIRTUAL_IO io = BufferedWriter::callbacks();
-        f->file = sf_open_virtual(&io, SFM_WRITE, &f->info, f->writer.get());
+        if (directFlac && FlacWriter::handles(f->info))
+            f->flac = FlacWriter::toFile(f->info, f->writer.get());
+        else
+            f->file = sf_open_virtual(&io, SFM_WRITE, &f->info, f->writer.get());
     }
+    if (f->flac)
+        return f;
     if (!f->file) {
         *error = "cannot write " + f->path + " as " + describeFormat(f->format) + ": " + sf_strerror(nullptr);
         return nullptr;

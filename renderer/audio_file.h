@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "buffered_writer.h"
+#include "flac_writer.h"
 #include "output_file.h"
 #include "wav_stream.h"
 
@@ -50,6 +51,9 @@ struct SoundFile {
     // Counts frames about to be written: false with the reason once they
     // pass what the container holds (the file is then not kept).
     bool roomFor(long long frames, std::string* error);
+    // FLAC that libFLAC encodes here, in place of file (last, so that it
+    // finishes before the writer it writes into goes).
+    std::unique_ptr<FlacWriter> flac;
 };
 
 // Opens an existing audio file, or standard input for "-", for reading;
@@ -66,8 +70,10 @@ std::unique_ptr<SoundFile> openForReading(const std::string& path, std::string* 
 // framesExact (a lossy decoder's count is near, not exact) (else
 // its lengths are at their largest); a file follows the size rule
 // (fitToLength: RF64, or refused before anything is written).
+// directFlac: FLAC that FlacWriter handles is encoded by it (flac) into a
+// file or a pipe or socket, the same bytes as libsndfile's; else file.
 std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO& info, std::string* error,
-                                          bool framesExact = true);
+                                          bool framesExact = true, bool directFlac = false);
 
 // Whether the header gives the length: not for a pipe libsndfile cannot
 // tell the length of, nor for a WAV whose data length is a mark for a

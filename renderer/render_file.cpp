@@ -97,7 +97,7 @@ bool openRender(const Effect& effect, const RenderSetup& setup, const std::strin
     if (!r->rack)
         return false;
     outInfo.frames = lengthPromised(*r->source) ? info.frames : -1;
-    r->sink = openForWriting(out, outInfo, error, framesKnownBeforehand(*r->source));
+    r->sink = openForWriting(out, outInfo, error, framesKnownBeforehand(*r->source), true);
     if (r->sink)
         outInfo.format = r->sink->format;  // RF64 for a WAV past 4 GiB
     if (!r->sink ||
@@ -130,6 +130,9 @@ bool streamBlocks(const RenderSetup& setup, Render& r, RenderReport* report, std
     ChunkStream stream;
     stream.source = r.source->file;
     stream.sink = r.sink->file;
+    const std::unique_ptr<FlacReader> flacSource = FlacReader::open(*r.source);
+    stream.flacSource = flacSource.get();
+    stream.flacSink = r.sink->flac.get();
     stream.sinkPath = r.sink->path;
     stream.channels = info.channels;
     stream.rack = r.rack.get();

@@ -56,6 +56,10 @@ public:
                         s_.sourceBytes);
             return c.frames > 0;
         }
+        if (s_.flacSource) {
+            c.frames = s_.flacSource->read(c.samples.data(), frames);
+            return c.frames > 0;
+        }
         c.frames = s_.sourceBytes.width
             ? readPcmFloats(s_.source, s_.sourceBytes, c.samples.data(), frames, &readBytes_)
             : sf_readf_float(s_.source, c.samples.data(), frames);
@@ -95,6 +99,8 @@ private:
                         (size_t)c.frames, s_.sinkBytes);
             return writePcmBytes(s_.sink, s_.sinkBytes, writeBytes_.data(), c.frames);
         }
+        if (s_.flacSink)
+            return s_.flacSink->write(c.integers.data(), c.frames) ? c.frames : 0;
         if (!s_.integers)
             return sf_writef_float(s_.sink, c.samples.data(), c.frames);
         if (s_.sinkBytes.width)

@@ -11,6 +11,8 @@
 
 #include "audio_file.h"
 #include "channel_rack.h"
+#include "flac_reader.h"
+#include "flac_writer.h"
 #include "pcm_bytes.h"
 #include "progress.h"
 
@@ -19,6 +21,8 @@ namespace renderer {
 struct ChunkStream {
     SNDFILE* source = nullptr;
     SNDFILE* sink = nullptr;
+    FlacReader* flacSource = nullptr;  // reads source's FLAC, where set
+    FlacWriter* flacSink = nullptr;    // writes the output's FLAC in place of sink, where set
     std::string sinkPath;
     int channels = 0;
     ChannelRack* rack = nullptr;

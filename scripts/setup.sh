@@ -63,8 +63,8 @@ if [ "$uninstall" -eq 1 ]; then
 fi
 
 packages=(cmake ninja-build g++)
-# The demo renders with iir1-render (libsndfile) and plots with gnuplot.
-[ "$demo" -eq 0 ] || packages+=(libsndfile1-dev gnuplot-nox)
+# The demo renders with iir1-render (libsndfile, libFLAC) and plots with gnuplot.
+[ "$demo" -eq 0 ] || packages+=(libsndfile1-dev libflac-dev pkgconf gnuplot-nox)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -52,7 +52,7 @@ DEMO = ["passthrough.wav", "lowpass-1kHz.wav", "highpass-1kHz.wav", "sweep-lowpa
         "sweep-restart.png"]
 PRESET_FOLDERS = edition_list.product_names()
 BUILD_PACKAGES = "cmake ninja-build g++"
-DEMO_PACKAGES = "libsndfile1-dev gnuplot-nox"
+DEMO_PACKAGES = "libsndfile1-dev libflac-dev pkgconf gnuplot-nox"
 
 APT_GET = """#!/bin/sh
 echo "apt-get uid=$(id -u) $*" >>{log}

@@ -117,9 +117,9 @@ bool FlacReader::decodeMore(float* out, sf_count_t room, sf_count_t* direct)
     const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(decoder_);
     if (state == FLAC__STREAM_DECODER_END_OF_STREAM)
         ended_ = true;
-    // Bytes after the last frame that are no frame (the tool's own output
-    // to a pipe ends in 27): lost sync and then the end, which libsndfile
-    // takes as the end. Lost sync anywhere else is read again by it.
+    // Bytes after the last frame that are no frame (libsndfile's FLAC on a
+    // pipe ends in 27): lost sync and then the end, which libsndfile takes
+    // as the end. Lost sync anywhere else is read again by it.
     if ((!decoded && !ended_) || state > FLAC__STREAM_DECODER_END_OF_STREAM || (lostSync_ && !ended_))
         irregular_ = true;
     *direct = intoTarget_;

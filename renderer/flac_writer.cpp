@@ -137,8 +137,11 @@ FLAC__StreamEncoderWriteStatus FlacWriter::writeBytes(const FLAC__StreamEncoder*
 FLAC__StreamEncoderSeekStatus FlacWriter::seekTo(const FLAC__StreamEncoder*, FLAC__uint64 offset, void* self)
 {
     FlacWriter* w = (FlacWriter*)self;
+    // A pipe cannot go back: the encoder then leaves STREAMINFO as it
+    // began (length and MD5 unknown) instead of writing its final fields
+    // after the last frame, where readers take them for a lost sync.
     if (!w->file_)
-        return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;  // as libsndfile on a pipe: not moved
+        return FLAC__STREAM_ENCODER_SEEK_STATUS_UNSUPPORTED;
     return w->io_.seek((sf_count_t)offset, SEEK_SET, w->file_) == (sf_count_t)offset
         ? FLAC__STREAM_ENCODER_SEEK_STATUS_OK
         : FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;

@@ -27,11 +27,8 @@ public:
     // (others go through libsndfile, with its messages).
     static bool handles(const SF_INFO& info);
     // Into a seekable file (STREAMINFO rewritten when finished), or into a
-    // pipe or socket fd, in order. On a pipe libsndfile's seeks succeed
-    // without moving, so that the encoder's final STREAMINFO fields (MD5,
-    // length, frame sizes: 27 bytes) follow the last frame: they are
-    // written so here too, for the same bytes. Null if libFLAC refuses the
-    // settings.
+    // pipe or socket fd, in order, its STREAMINFO as a stream's (length
+    // and MD5 unknown). Null if libFLAC refuses the settings.
     static std::unique_ptr<FlacWriter> toFile(const SF_INFO& info, BufferedWriter* file);
     static std::unique_ptr<FlacWriter> toPipe(const SF_INFO& info, int fd);
 

@@ -120,7 +120,16 @@ TEST(Flac, WritesTheBytesLibsndfileWritesToAFileAndAPipe)
             r = runShell("\"$TOOL\" --plugin '" + fx + "' -q --lowpass 2k -j " + threads + " '" + in +
                          "' - | cat > '" + dir + "/piped.flac'");
             ASSERT_EQ(r.exitCode, 0) << r.err;
-            expectSameBytes(bytesOf(dir + "/piped.flac"), libsndfileFlac(dir + "/out.wav", "", true));
+            // libsndfile's pipe "seeks" back and writes STREAMINFO's final
+            // fields (27 bytes) after the last frame, where every reader
+            // finds a lost sync: the tool's stream ends with that frame.
+            const std::string stream = libsndfileFlac(dir + "/out.wav", "", true);
+            ASSERT_GT(stream.size(), 27u);
+            expectSameBytes(bytesOf(dir + "/piped.flac"), stream.substr(0, stream.size() - 27));
+            if (have("sox")) {
+                r = runShell("sox -V2 '" + dir + "/piped.flac' -n");
+                EXPECT_EQ(r.err, "") << "sox warns";
+            }
         }
     }
 }
@@ -180,9 +189,9 @@ TEST(Flac, FiltersTheFloatsLibsndfileReads)
 
 // A damaged frame, bytes that are no frame before the first (lost sync,
 // found again at the next frame), a stream cut short (each with the
-// warning), and bytes after the last frame, as the tool leaves on a pipe,
-// or a stream of unknown length cut short (no warning): what libsndfile
-// reads of each is rendered.
+// warning), and bytes after the last frame (as earlier versions of the
+// tool left on a pipe), the tool's stream of unknown length whole or cut
+// short (no warning): what libsndfile reads of each is rendered.
 TEST(Flac, DamagedStreamReadsAsLibsndfileReadsIt)
 {
     const std::string dir = scratchFolder("flac-damaged"), in = dir + "/in.flac";

@@ -17,18 +17,6 @@ using namespace rendertest;
 
 const std::string fx = testhost::fxModule.bundle;
 
-// A program the test reads files back with: missing, the test is skipped,
-// except under CI, where it must be there.
-bool have(const char* program)
-{
-    if (runShell(std::string("command -v ") + program + " >/dev/null").exitCode == 0)
-        return true;
-    const char* ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true")
-        ADD_FAILURE() << program << " is missing (scripts/test-packages.txt installs it)";
-    return false;
-}
-
 // "codec_name,sample_rate,channels" of the first stream, as ffprobe says.
 std::string probe(const std::string& path, const char* entries = "stream=codec_name,sample_rate,channels")
 {

@@ -3,6 +3,7 @@
 #include "tool_run.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +81,16 @@ ToolResult runShell(const std::string& command)
     fs::remove(outPath);
     fs::remove(errPath);
     return r;
+}
+
+bool have(const char* program)
+{
+    if (runShell(std::string("command -v ") + program + " >/dev/null").exitCode == 0)
+        return true;
+    const char* ci = std::getenv("CI");
+    if (ci && std::string(ci) == "true")
+        ADD_FAILURE() << program << " is missing (scripts/test-packages.txt installs it)";
+    return false;
 }
 
 ToolResult waitTool(int pid, const std::string& outPath, const std::string& errPath)

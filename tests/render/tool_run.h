@@ -23,6 +23,11 @@ void addRepeated(std::vector<std::string>* args, const std::string& option,
 // Runs a shell command line, as a user types it, with $TOOL naming the tool.
 ToolResult runShell(const std::string& command);
 
+// Whether a program the tests read files back with is installed: when it
+// is missing the caller skips that check, except under CI (CI=true), where
+// it is a failure.
+bool have(const char* program);
+
 // Starts the tool without waiting, environment as runTool's; returns its
 // process id. Its output goes to the files outPath and errPath.
 int startTool(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,

@@ -180,9 +180,13 @@ namespace {
 // A FLAC stream libFLAC writes: finished, then its file put in place.
 bool finishFlac(SoundFile* f, std::string* error)
 {
-    const bool finished = f->flac->finish();
+    if (!f->flac->finish()) {
+        *error = "cannot finish " + f->path + ": " + f->flac->failure();
+        f->flac.reset();
+        return false;
+    }
     f->flac.reset();
-    if (!finished || (f->writer && !f->writer->finish())) {
+    if (f->writer && !f->writer->finish()) {
         *error = "cannot finish " + f->path + ": " + std::strerror(errno);
         return false;
     }

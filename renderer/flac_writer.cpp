@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace renderer {
 
@@ -114,20 +115,32 @@ bool FlacWriter::finish()
     return !started_ || FLAC__stream_encoder_finish(encoder_);
 }
 
+std::string FlacWriter::failure() const
+{
+    if (failed_)
+        return std::strerror(failed_);
+    return std::string("the FLAC encoder stopped (") +
+        FLAC__StreamEncoderStateString[FLAC__stream_encoder_get_state(encoder_)] + ")";
+}
+
 FLAC__StreamEncoderWriteStatus FlacWriter::writeBytes(const FLAC__StreamEncoder*, const FLAC__byte buffer[],
                                                       size_t bytes, uint32_t, uint32_t, void* self)
 {
     FlacWriter* w = (FlacWriter*)self;
-    if (w->file_)
-        return w->io_.write(buffer, (sf_count_t)bytes, w->file_) == (sf_count_t)bytes
-            ? FLAC__STREAM_ENCODER_WRITE_STATUS_OK
-            : FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+    if (w->file_) {
+        if (w->io_.write(buffer, (sf_count_t)bytes, w->file_) == (sf_count_t)bytes)
+            return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+        w->failed_ = errno ? errno : EIO;
+        return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+    }
     for (size_t done = 0; done < bytes;) {
         const ssize_t n = ::write(w->fd_, buffer + done, bytes - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            w->failed_ = n < 0 ? errno : EIO;
             return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+        }
         done += (size_t)n;
         w->piped_ += n;
     }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "buffered_writer.h"
@@ -39,6 +40,9 @@ public:
     // With no frames written, nothing is: libsndfile starts the stream
     // (its header too) with the first frames.
     bool finish();
+    // Why write or finish failed: the system's reason for a failed write
+    // (a full disk, a closed pipe), else the encoder's state.
+    std::string failure() const;
 
 private:
     FlacWriter() = default;
@@ -61,6 +65,7 @@ private:
     std::vector<FLAC__int32> planes_;  // a piece's channels apart, one after the other
     bool started_ = false;
     bool finished_ = false;
+    int failed_ = 0;  // errno of a write that failed
 };
 
 }  // namespace renderer

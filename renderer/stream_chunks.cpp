@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -80,7 +82,7 @@ public:
         if (s_.room && !s_.room->roomFor(c.frames, error))
             return false;
         if (writeSamples(c) != c.frames) {
-            *error = "cannot write " + s_.sinkPath + ": " + sf_strerror(s_.sink);
+            *error = "cannot write " + s_.sinkPath + ": " + writeFailure();
             return false;
         }
         t_->frames += c.frames;
@@ -91,6 +93,18 @@ public:
     }
 
 private:
+    // libsndfile has no error of its own when the write under its virtual
+    // I/O failed (a full disk): the system's reason is then errno's.
+    std::string writeFailure() const
+    {
+        const int why = errno;
+        if (s_.flacSink)
+            return s_.flacSink->failure();
+        if (s_.sink && sf_error(s_.sink) != SF_ERR_NO_ERROR)
+            return sf_strerror(s_.sink);
+        return std::strerror(why ? why : EIO);
+    }
+
     sf_count_t writeSamples(const Chunk& c)
     {
         if (planar_) {

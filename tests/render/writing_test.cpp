@@ -203,6 +203,38 @@ TEST(NothingLost, SymbolicLinkIsWrittenThrough)
     EXPECT_EQ(folderEntries(dir + "/store"), (std::vector<std::string>{"chain.wav", "take.wav"}));
 }
 
+// A write that fails (here past a file-size limit, as on a full disk)
+// stops the render with the system's reason, whatever writes the format,
+// and leaves no file; an older file at the path stays as it was.
+TEST(NothingLost, FailedWriteSaysWhyAndLeavesNoFile)
+{
+    const std::string dir = scratchFolder("write-fails"), in = dir + "/in.wav";
+    writeSound(in, interleave({testSignal(48000, 8)}, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_24));
+    writeText(dir + "/old.flac", "an older take");
+    const struct {
+        const char *output, *options;
+    } cases[] = {{"out.wav", ""},
+                 {"out.aiff", ""},
+                 {"out.au", ""},
+                 {"out.flac", ""},
+                 {"old.flac", ""},
+                 {"- > piped.wav", "--format wav"},
+                 {"- > piped.flac", "--format flac"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        // An ignored SIGXFSZ stays ignored in the tool, whose write then fails with EFBIG.
+        ToolResult r = runShell("cd '" + dir + "' && trap '' XFSZ && ulimit -f 32 && \"$TOOL\" --plugin '" +
+                                fx + "' -q " + c.options + " in.wav " + c.output);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find(std::strerror(EFBIG)), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("No Error"), std::string::npos) << r.err;
+        fs::remove(dir + "/piped.wav");
+        fs::remove(dir + "/piped.flac");
+        EXPECT_EQ(folderEntries(dir), (std::vector<std::string>{"in.wav", "old.flac"}));
+    }
+    EXPECT_EQ(readText(dir + "/old.flac"), "an older take");
+}
+
 TEST(Conventions, QuietPrintsNothingButWarnings)
 {
     const std::string dir = scratchFolder("quiet");

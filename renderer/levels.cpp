@@ -2,6 +2,8 @@
 // Level measurement in double precision, so long files sum without drift.
 #include "levels.h"
 
+#include "avx2_passes.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +59,14 @@ Floats larger(Floats peak, const float* at)
 // the RMS depend on it.
 void Levels::add(const float* samples, size_t n)
 {
+    if (avx2::available()) {
+        float peak = 0;
+        double sum = 0;
+        const size_t done = avx2::addLevels(samples, n, &peak, &sum);
+        addTail(samples + done, n - done, peak, sum);
+        count_ += done;
+        return;
+    }
     // Each sum a variable of its own, so that the compiler keeps it in a
     // register (as an array, GCC keeps it in memory).
     Floats peak0 = {}, peak1 = {};
@@ -76,7 +86,15 @@ void Levels::add(const float* samples, size_t n)
         peak = peak1[k] > peak ? peak1[k] : peak;
         sum += sums[k][0] + sums[k][1];
     }
-    for (; i < n; i++) {
+    addTail(samples + i, n - i, peak, sum);
+    count_ += i;
+}
+
+// The samples after a vector loop, sample by sample, and that loop's own
+// peak and sum: all n counted.
+void Levels::addTail(const float* samples, size_t n, float peak, double sum)
+{
+    for (size_t i = 0; i < n; i++) {
         const float x = samples[i];
         const float a = std::fabs(x);
         peak = a > peak ? a : peak;

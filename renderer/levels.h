@@ -20,6 +20,7 @@ public:
     static void format(double linear, char* out, size_t size);
 
 private:
+    void addTail(const float* samples, size_t n, float peak, double sum);
     double peak_ = 0;
     double sumOfSquares_ = 0;
     uint64_t count_ = 0;

@@ -5,6 +5,8 @@
 // the top bytes of the left-justified int.
 #include "pcm_bytes.h"
 
+#include "avx2_passes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -150,12 +152,20 @@ PcmBytes pcmBytesOf(SNDFILE* file, const SF_INFO& info)
 
 void pcmToFloats(const unsigned char* in, float* out, size_t n, const PcmBytes& pcm)
 {
-    byLayout(pcm, [&](auto w, auto big) { toFloats<w, big>(in, out, n); });
+    const bool bigEndian = pcm.swap == hostIsLittle;
+    const size_t done = avx2::available() ? avx2::pcmToFloats(in, out, n, pcm.width, bigEndian) : 0;
+    in += done * pcm.width;
+    out += done;
+    byLayout(pcm, [&](auto w, auto big) { toFloats<w, big>(in, out, n - done); });
 }
 
 void integersToPcm(const int32_t* in, unsigned char* out, size_t n, const PcmBytes& pcm)
 {
-    byLayout(pcm, [&](auto w, auto big) { fromIntegers<w, big>(in, out, n); });
+    const bool bigEndian = pcm.swap == hostIsLittle;
+    const size_t done = avx2::available() ? avx2::integersToPcm(in, out, n, pcm.width, bigEndian) : 0;
+    out += done * pcm.width;
+    in += done;
+    byLayout(pcm, [&](auto w, auto big) { fromIntegers<w, big>(in, out, n - done); });
 }
 
 void pcmToPlanar(const unsigned char* in, float* out, size_t frames, size_t stride, const PcmBytes& pcm)

@@ -3,6 +3,8 @@
 // double precision, where every float sample times 2^31 is exact.
 #include "quantizer.h"
 
+#include "avx2_passes.h"
+
 #include <sndfile.h>
 
 #include <cmath>
@@ -30,8 +32,10 @@ inline double roundToInteger(double v)
 // Whether every sample is a number below `limit` in magnitude.
 bool allBelow(const float* samples, size_t n, float limit)
 {
-    unsigned large = 0;
-    for (size_t i = 0; i < n; i++)
+    bool found = false;
+    const size_t done = avx2::available() ? avx2::anyNotBelow(samples, n, limit, &found) : 0;
+    unsigned large = found;
+    for (size_t i = done; i < n; i++)
         large |= !(std::fabs(samples[i]) < limit);
     return !large;
 }
@@ -96,7 +100,8 @@ void Quantizer::roundInRange(float* __restrict samples, int32_t* __restrict out,
 {
     const double scale = scale_, inverse = 1.0 / scale_;
     const int shift = shift_;
-    for (size_t i = 0; i < n; i++) {
+    const size_t done = avx2::available() ? avx2::roundInRange(samples, out, n, (float)scale, shift) : 0;
+    for (size_t i = done; i < n; i++) {
         const double v = (double)samples[i] * scale;
         const double r = roundBelow2p51(v);
         out[i] = (int32_t)((uint32_t)(int32_t)r << shift);

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// The render's per-sample passes in AVX2, for the x86-64 processors that
+// have it (asked once, at run time); the callers' own loops stay for the
+// others and for every other architecture. Each does exactly its caller's
+// arithmetic (the same bits: no fused multiply-add, the same rounding), on
+// the leading multiple of its vector width, and returns how many samples
+// it did: the caller does the rest its own way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define RENDERER_AVX2 1
+#else
+#define RENDERER_AVX2 0
+#endif
+
+namespace renderer::avx2 {
+
+#if RENDERER_AVX2
+bool available();
+// The largest magnitude (NaNs passed over) into *peak, the sum of the
+// squares in double added to *sumOfSquares.
+size_t addLevels(const float* samples, size_t n, float* peak, double* sumOfSquares);
+// Whether some sample is not a number below limit in magnitude.
+size_t anyNotBelow(const float* samples, size_t n, float limit, bool* found);
+// Samples that are numbers below 2^31 / steps in magnitude, rounded to
+// whole steps: each integer shifted left by shift into out, its level
+// (integer / steps) written back.
+size_t roundInRange(float* samples, int32_t* out, size_t n, float steps, int shift);
+// PCM of width bytes (2 to 4) to floats and from left-justified
+// integers: big is the file's byte order.
+size_t pcmToFloats(const unsigned char* in, float* out, size_t n, int width, bool big);
+size_t integersToPcm(const int32_t* in, unsigned char* out, size_t n, int width, bool big);
+#else
+inline bool available() { return false; }
+inline size_t addLevels(const float*, size_t, float*, double*) { return 0; }
+inline size_t anyNotBelow(const float*, size_t, float, bool*) { return 0; }
+inline size_t roundInRange(float*, int32_t*, size_t, float, int) { return 0; }
+inline size_t pcmToFloats(const unsigned char*, float*, size_t, int, bool) { return 0; }
+inline size_t integersToPcm(const int32_t*, unsigned char*, size_t, int, bool) { return 0; }
+#endif
+
+}  // namespace renderer::avx2

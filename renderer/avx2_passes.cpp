@@ -61,6 +61,49 @@ AVX2 inline void addSquares(__m256 x, __m256d* low, __m256d* high)
     *high = _mm256_add_pd(*high, _mm256_mul_pd(b, b));
 }
 
+// Peaks and squares of integers of up to 24 bits, the squares summed
+// exactly in 64 bits (at most 2^15 of them a lane) and then in double.
+class IntegerLevels {
+public:
+    AVX2 IntegerLevels()
+        : peak_(_mm256_setzero_si256())
+        , squares_(_mm256_setzero_si256())
+    {
+    }
+    AVX2 void add(__m256i v)
+    {
+        peak_ = _mm256_max_epi32(peak_, _mm256_abs_epi32(v));
+        const __m256i odd = _mm256_srli_epi64(v, 32);
+        squares_ = _mm256_add_epi64(squares_, _mm256_mul_epi32(v, v));
+        squares_ = _mm256_add_epi64(squares_, _mm256_mul_epi32(odd, odd));
+    }
+    static constexpr size_t steps = 1 << 14;  // adds between flushes
+    AVX2 void flush()
+    {
+        alignas(32) int64_t lanes[4];
+        _mm256_store_si256((__m256i*)lanes, squares_);
+        sum_ += (double)((lanes[0] + lanes[1]) + (lanes[2] + lanes[3]));
+        squares_ = _mm256_setzero_si256();
+    }
+    // The levels of the integers times unit (a power of two) into *m.
+    AVX2 void finish(float unit, Measured* m)
+    {
+        flush();
+        alignas(32) int32_t peaks[8];
+        _mm256_store_si256((__m256i*)peaks, peak_);
+        int32_t largest = 0;
+        for (int32_t lane : peaks)
+            largest = lane > largest ? lane : largest;
+        const float p = (float)largest * unit;
+        m->peak = p > m->peak ? p : m->peak;
+        m->sumOfSquares += sum_ * ((double)unit * unit);
+    }
+
+private:
+    __m256i peak_, squares_;
+    double sum_ = 0;
+};
+
 }  // namespace
 
 bool available()
@@ -127,6 +170,63 @@ AVX2 size_t roundInRange(float* samples, int32_t* out, size_t n, float steps, in
     return i;
 }
 
+// To 24 bits, a level is its integer / steps exactly, so that its peak and
+// square are the integer's scaled by powers of two: taken in integers,
+// without the conversions of the levels to floats and doubles.
+AVX2 size_t roundAndMeasureInIntegers(const float* samples, int32_t* out, size_t n, const Rounding& rounding,
+                                      Measured* m)
+{
+    const __m256 below = _mm256_set1_ps(rounding.limit), scale = _mm256_set1_ps(rounding.steps);
+    const __m128i by = _mm_cvtsi32_si128(rounding.shift);
+    __m256 large = _mm256_setzero_ps();
+    IntegerLevels levels;
+    size_t i = 0;
+    for (size_t step = 1; i + 8 <= n; i += 8, step++) {
+        const __m256 x = _mm256_loadu_ps(samples + i);
+        large = _mm256_or_ps(large, _mm256_cmp_ps(magnitude(x), below, _CMP_NLT_UQ));
+        const __m256i r = _mm256_cvtps_epi32(_mm256_mul_ps(x, scale));
+        _mm256_storeu_si256((__m256i*)(out + i), _mm256_sll_epi32(r, by));
+        levels.add(r);
+        if (step % IntegerLevels::steps == 0)
+            levels.flush();
+    }
+    levels.finish(1.0f / rounding.steps, m);
+    m->outOfRange = m->outOfRange || _mm256_movemask_ps(large) != 0;
+    return i;
+}
+
+// roundInRange's arithmetic, the levels as Levels::add takes them.
+AVX2 size_t roundAndMeasure(const float* samples, int32_t* out, size_t n, const Rounding& rounding,
+                            Measured* m)
+{
+    if (rounding.steps <= 0x1p23f)
+        return roundAndMeasureInIntegers(samples, out, n, rounding, m);
+    const __m256 below = _mm256_set1_ps(rounding.limit);
+    const __m256 scale = _mm256_set1_ps(rounding.steps), inverse = _mm256_set1_ps(1.0f / rounding.steps);
+    const __m128i by = _mm_cvtsi32_si128(rounding.shift);
+    __m256 large = _mm256_setzero_ps(), peak = large;
+    __m256d sum0 = _mm256_setzero_pd(), sum1 = sum0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 x = _mm256_loadu_ps(samples + i);
+        large = _mm256_or_ps(large, _mm256_cmp_ps(magnitude(x), below, _CMP_NLT_UQ));
+        const __m256i r = _mm256_cvtps_epi32(_mm256_mul_ps(x, scale));
+        _mm256_storeu_si256((__m256i*)(out + i), _mm256_sll_epi32(r, by));
+        const __m256 level = _mm256_mul_ps(_mm256_cvtepi32_ps(r), inverse);
+        peak = _mm256_max_ps(magnitude(level), peak);
+        addSquares(level, &sum0, &sum1);
+    }
+    alignas(32) float peaks[8];
+    alignas(32) double sums[4];
+    _mm256_store_ps(peaks, peak);
+    _mm256_store_pd(sums, _mm256_add_pd(sum0, sum1));
+    for (float lane : peaks)
+        m->peak = lane > m->peak ? lane : m->peak;
+    m->sumOfSquares += (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    m->outOfRange = m->outOfRange || _mm256_movemask_ps(large) != 0;
+    return i;
+}
+
 // The words' floats are int32 / 2^31 in float: one rounding (none for
 // 16 and 24 bits), then a power of two.
 AVX2 size_t pcmToFloats(const unsigned char* in, float* out, size_t n, int width, bool big)
@@ -143,6 +243,32 @@ AVX2 size_t pcmToFloats(const unsigned char* in, float* out, size_t n, int width
         const __m256i words = _mm256_shuffle_epi8(bytes, shuffle);
         _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_cvtepi32_ps(words), unit));
     }
+    return i;
+}
+
+// As there, a float being the sample's value (its word shifted right)
+// times a power of two, exactly.
+AVX2 size_t pcmToFloatsMeasured(const unsigned char* in, float* out, size_t n, int width, bool big,
+                                Measured* m)
+{
+    if (width < 2 || width > 3)
+        return 0;
+    const Layout& l = layouts[width - 2][big];
+    const __m256i shuffle = _mm256_load_si256((const __m256i*)l.toWords);
+    const __m256 unit = _mm256_set1_ps(1.0f / 0x80000000);
+    const __m128i by = _mm_cvtsi32_si128(32 - 8 * width);
+    const size_t frame = 8 * (size_t)width, last = frame - 16;
+    IntegerLevels levels;
+    size_t i = 0;
+    for (size_t step = 1; i + 8 <= n; i += 8, in += frame, step++) {
+        const __m256i bytes = _mm256_loadu2_m128i((const __m128i*)(in + last), (const __m128i*)in);
+        const __m256i words = _mm256_shuffle_epi8(bytes, shuffle);
+        _mm256_storeu_ps(out + i, _mm256_mul_ps(_mm256_cvtepi32_ps(words), unit));
+        levels.add(_mm256_sra_epi32(words, by));
+        if (step % IntegerLevels::steps == 0)
+            levels.flush();
+    }
+    levels.finish(1.0f / (float)(1 << (8 * width - 1)), m);
     return i;
 }
 

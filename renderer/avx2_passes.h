@@ -18,6 +18,20 @@
 
 namespace renderer::avx2 {
 
+// roundInRange's integers, for samples that are numbers below limit in
+// magnitude (limit * steps at most 2^31), without writing levels back:
+// their peak and sum of squares taken instead, and whether some sample
+// was not below limit (the integers then not all written).
+struct Rounding {
+    float limit, steps;
+    int shift;
+};
+struct Measured {
+    float peak = 0;
+    double sumOfSquares = 0;
+    bool outOfRange = false;
+};
+
 #if RENDERER_AVX2
 bool available();
 // The largest magnitude (NaNs passed over) into *peak, the sum of the
@@ -29,16 +43,22 @@ size_t anyNotBelow(const float* samples, size_t n, float limit, bool* found);
 // whole steps: each integer shifted left by shift into out, its level
 // (integer / steps) written back.
 size_t roundInRange(float* samples, int32_t* out, size_t n, float steps, int shift);
+size_t roundAndMeasure(const float* samples, int32_t* out, size_t n, const Rounding& rounding, Measured* m);
 // PCM of width bytes (2 to 4) to floats and from left-justified
 // integers: big is the file's byte order.
 size_t pcmToFloats(const unsigned char* in, float* out, size_t n, int width, bool big);
+// The same for 2 and 3 bytes (else none done), the floats' peak and sum of
+// squares taken on the way into *m.
+size_t pcmToFloatsMeasured(const unsigned char* in, float* out, size_t n, int width, bool big, Measured* m);
 size_t integersToPcm(const int32_t* in, unsigned char* out, size_t n, int width, bool big);
 #else
 inline bool available() { return false; }
 inline size_t addLevels(const float*, size_t, float*, double*) { return 0; }
 inline size_t anyNotBelow(const float*, size_t, float, bool*) { return 0; }
 inline size_t roundInRange(float*, int32_t*, size_t, float, int) { return 0; }
+inline size_t roundAndMeasure(const float*, int32_t*, size_t, const Rounding&, Measured*) { return 0; }
 inline size_t pcmToFloats(const unsigned char*, float*, size_t, int, bool) { return 0; }
+inline size_t pcmToFloatsMeasured(const unsigned char*, float*, size_t, int, bool, Measured*) { return 0; }
 inline size_t integersToPcm(const int32_t*, unsigned char*, size_t, int, bool) { return 0; }
 #endif
 

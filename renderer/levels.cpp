@@ -125,6 +125,13 @@ float peakOf(const float* samples, size_t n)
     return peak;
 }
 
+void Levels::add(float peak, double sumOfSquares, size_t n)
+{
+    peak_ = peak > peak_ ? peak : peak_;
+    sumOfSquares_ += sumOfSquares;
+    count_ += n;
+}
+
 void Levels::merge(const Levels& other)
 {
     peak_ = other.peak_ > peak_ ? other.peak_ : peak_;

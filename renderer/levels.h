@@ -10,6 +10,8 @@ namespace renderer {
 class Levels {
 public:
     void add(const float* samples, size_t n);
+    // Adds the levels of n samples measured elsewhere.
+    void add(float peak, double sumOfSquares, size_t n);
     // Takes in another signal's levels, as if its samples had been added.
     void merge(const Levels& other);
     double peak() const { return peak_; }

@@ -7,7 +7,9 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace renderer {
 
@@ -91,6 +93,30 @@ int64_t Quantizer::quantize(float* samples, int32_t* out, size_t n)
         samples[i] = (float)(v / scale_);
     }
     return clipped;
+}
+
+// On AVX2 in one pass over the samples; the rest (all of them elsewhere)
+// a few at a time through roundInRange and Levels::add.
+bool Quantizer::roundMeasured(const float* samples, int32_t* out, size_t n, Levels* levels) const
+{
+    if (dither_)
+        return false;
+    avx2::Measured m;
+    const size_t done =
+        avx2::available() ? avx2::roundAndMeasure(samples, out, n, {safe_, (float)scale_, shift_}, &m) : 0;
+    if (m.outOfRange || !allBelow(samples + done, n - done, safe_))
+        return false;
+    Levels measured;
+    measured.add(m.peak, m.sumOfSquares, done);
+    float piece[256];
+    for (size_t at = done; at < n; at += std::size(piece)) {
+        const size_t k = std::min(std::size(piece), n - at);
+        std::copy(samples + at, samples + at + k, piece);
+        roundInRange(piece, out + at, k);
+        measured.add(piece, k);
+    }
+    levels->merge(measured);
+    return true;
 }
 
 // The loop above for samples that neither clip nor are NaN, without

@@ -22,6 +22,8 @@ struct Chunk {
     std::vector<float> samples;
     std::vector<int32_t> integers;
     sf_count_t frames = 0;
+    Levels input;  // taken as the samples were read, where they were
+    bool inputMeasured = false;
 };
 
 class Stages {
@@ -56,15 +58,19 @@ public:
                         s_.sourceBytes);
             return c.frames > 0;
         }
+        c.input = Levels();
+        c.inputMeasured = s_.sourceBytes.width != 0;
         c.frames = s_.sourceBytes.width
-            ? readPcmFloats(s_.source, s_.sourceBytes, c.samples.data(), frames, &readBytes_)
+            ? readPcmFloats(s_.source, s_.sourceBytes, c.samples.data(), frames, &readBytes_, &c.input)
             : sf_readf_float(s_.source, c.samples.data(), frames);
         return c.frames > 0;
     }
     bool filter(Chunk& c, std::string* error)
     {
+        if (c.inputMeasured)
+            t_->filtered.input.merge(c.input);
         return s_.rack->process(c.samples.data(), c.integers.data(), (int)c.frames, s_.finish, &t_->filtered,
-                                error, planar_);
+                                error, planar_, c.inputMeasured);
     }
     bool write(Chunk& c, std::string* error)
     {

@@ -5,8 +5,8 @@
 For a change that must keep every output byte and every printed level (a
 faster pass, another processor's code): mono, stereo and six channels; WAV,
 AIFF and AU; 16-, 24- and 32-bit in and out, float out; gain into clipping;
-dither; lengths that no vector width divides; one and four threads. The
-clock stamp of a float WAV's PEAK chunk is masked. Inputs are made with sox.
+dither; lengths that no vector width divides; one and four threads, and
+to standard output (WAV and AU). The clock stamp of a float WAV's PEAK chunk is masked. Inputs are made with sox.
 Prints one line per case that differs and exits 1 if any does.
 
   compare_builds.py OLD_TOOL OLD_BUNDLE NEW_TOOL NEW_BUNDLE [--dir DIR]
@@ -46,9 +46,15 @@ def levels(text):
     return [line for line in text.splitlines() if "dBFS" in line or "clipped" in line]
 
 
-def render(tool, bundle, args, src, dst):
+def render(tool, bundle, args, src, dst, stream):
+    """Into dst, or to standard output (saved as dst) when stream."""
     if os.path.exists(dst):
         os.unlink(dst)
+    if stream:
+        with open(dst, "wb") as out:
+            p = subprocess.run([tool, "--plugin", bundle, "--format", dst.rsplit(".", 1)[1]] + args + [src, "-"],
+                               stdout=out, stderr=subprocess.PIPE, text=True)
+        return p.returncode, levels(p.stderr)
     p = subprocess.run([tool, "--plugin", bundle] + args + [src, dst], stdout=subprocess.PIPE,
                        stderr=subprocess.STDOUT, text=True)
     return p.returncode, levels(p.stdout)
@@ -72,16 +78,17 @@ def main():
         ext = os.path.splitext(name)[1]
         for setting, values in SETTINGS.items():
             for suffix, options in OUTPUTS:
-                for threads in ("1", "4"):
+                for threads, stream in (("1", False), ("4", False), ("1", ext != ".aiff")):
                     args = values + options + ["-j", threads]
                     old, new = os.path.join(work, "old" + ext), os.path.join(work, "new" + ext)
-                    old_run, new_run = render(a.old_tool, a.old_bundle, args, src, old), render(
-                        a.new_tool, a.new_bundle, args, src, new)
+                    old_run, new_run = render(a.old_tool, a.old_bundle, args, src, old, stream), render(
+                        a.new_tool, a.new_bundle, args, src, new, stream)
                     cases += 1
                     same = old_run == new_run and (old_run[0] != 0 or masked(old) == masked(new))
                     if not same:
                         differ += 1
-                        print("DIFFERS: %s %s %s -j %s: %s / %s" % (name, setting, suffix, threads, old_run, new_run))
+                        print("DIFFERS: %s %s %s -j %s%s: %s / %s" % (name, setting, suffix, threads,
+                                                                      " to a pipe" if stream else "", old_run, new_run))
     print("%d cases, %d differ" % (cases, differ))
     return 1 if differ else 0
 

@@ -70,10 +70,10 @@ void ChannelRack::filterChannel(int c, float* interleaved, int32_t* integers, in
     failed_[c] = !instances_[c]->process(x, frames, &errors_[c]);
     if (failed_[c])
         return;
-    Quantizer quantizer(finish.bits ? finish.bits : 32, false);
-    if (finish.bits && quantizer.roundMeasured(x, q, frames, &l.output))
-        return;
     if (finish.bits) {
+        Quantizer quantizer(finish.bits, false);
+        if (quantizer.roundMeasured(x, q, frames, &l.output))
+            return;
         l.clipped = quantizer.quantize(x, q, frames);
         l.filteredPeak = quantizer.largestBeforeClipping();
     } else if (finish.clip) {

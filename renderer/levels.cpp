@@ -2,11 +2,11 @@
 // Level measurement in double precision, so long files sum without drift.
 #include "levels.h"
 
-#include "avx2_passes.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "avx2_passes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,7 +17,7 @@ namespace renderer {
 namespace {
 
 // Eight samples a step in vectors of the compilers' own (SSE on x86-64,
-// NEON on ARM), their values kept in registers: the peak by comparison
+// NEON on ARM; AVX2 where the processor has it, in avx2_passes.cpp), their values kept in registers: the peak by comparison
 // (a NaN is passed over, as std::fmax passes it over), the squares
 // summed in double in four pairs of lanes.
 using Floats = float __attribute__((vector_size(16)));

@@ -5,11 +5,11 @@
 // the top bytes of the left-justified int.
 #include "pcm_bytes.h"
 
-#include "avx2_passes.h"
-
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
+
+#include "avx2_passes.h"
 
 namespace renderer {
 

@@ -3,13 +3,13 @@
 // double precision, where every float sample times 2^31 is exact.
 #include "quantizer.h"
 
-#include "avx2_passes.h"
-
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+
+#include "avx2_passes.h"
 
 namespace renderer {
 

@@ -143,14 +143,13 @@ bool streamBlocks(const RenderSetup& setup, Render& r, RenderReport* report, std
     stream.room = r.sink.get();
     // Reading and writing on threads of their own, but not for chunks
     // larger than usual (a block of many channels): three of them in
-    // flight would take more memory than all the rest. With a thread of
-    // its own, the writer also starts the disk writes as it goes, so that
-    // closing the file (which waits for them) finds most done; on one
-    // thread that only moves the same work earlier.
+    // flight would take more memory than all the rest. The writer also
+    // starts the disk writes as it goes, so that the disk writes while we
+    // filter and closing the file (which waits for them) finds most done.
     const bool ownThreads =
         setup.threads >= 3 && (size_t)r.rack->chunkFrames() * info.channels <= ChannelRack::chunkSamples;
     const std::string& temp = r.sink->output.tempPath();
-    stream.writeback = ownThreads && !temp.empty() ? open(temp.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+    stream.writeback = !temp.empty() ? open(temp.c_str(), O_WRONLY | O_CLOEXEC) : -1;
     StreamTotals totals;
     const bool streamed = streamChunks(stream, ownThreads, &totals, error);
     if (stream.writeback >= 0)

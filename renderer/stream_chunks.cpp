@@ -17,6 +17,9 @@ namespace renderer {
 namespace {
 
 constexpr int chunksInFlight = 3;
+// Samples written between starts of the disk writes: a start costs about
+// as much for a few MB as for a chunk.
+constexpr int64_t writebackSamples = 1 << 21;
 
 struct Chunk {
     std::vector<float> samples;
@@ -87,8 +90,11 @@ public:
         }
         t_->frames += c.frames;
         s_.progress->update(t_->frames);
-        if (s_.writeback >= 0)
+        unstarted_ += c.frames * s_.channels;
+        if (s_.writeback >= 0 && unstarted_ >= writebackSamples) {
             sync_file_range(s_.writeback, 0, 0, SYNC_FILE_RANGE_WRITE);
+            unstarted_ = 0;
+        }
         return true;
     }
 
@@ -112,6 +118,7 @@ private:
     StreamTotals* t_;
     Quantizer ditherer_;
     std::vector<unsigned char> readBytes_, writeBytes_;  // the reader's and the writer's own
+    int64_t unstarted_ = 0;                              // samples written since the disk writes were started
     const bool planar_;                                  // chunks hold each channel's samples in a run
 };
 

@@ -18,14 +18,13 @@
 
 namespace renderer::avx2 {
 
-// roundInRange's integers, for samples that are numbers below limit in
-// magnitude (limit * steps at most 2^31), without writing levels back:
-// their peak and sum of squares taken instead, and whether some sample
-// was not below limit (the integers then not all written).
+// A rounding's parameters: the magnitude samples must be below, the steps
+// per full scale (a power of two) and the shift of the integers.
 struct Rounding {
     float limit, steps;
     int shift;
 };
+// Levels taken on the way, added to what they hold.
 struct Measured {
     float peak = 0;
     double sumOfSquares = 0;
@@ -43,6 +42,10 @@ size_t anyNotBelow(const float* samples, size_t n, float limit, bool* found);
 // whole steps: each integer shifted left by shift into out, its level
 // (integer / steps) written back.
 size_t roundInRange(float* samples, int32_t* out, size_t n, float steps, int shift);
+// roundInRange's integers, for samples below rounding.limit in magnitude
+// (limit * steps at most 2^31), without writing levels back: their peak
+// and sum of squares taken instead, and whether some sample was not below
+// the limit (the integers then not all written).
 size_t roundAndMeasure(const float* samples, int32_t* out, size_t n, const Rounding& rounding, Measured* m);
 // PCM of width bytes (2 to 4) to floats and from left-justified
 // integers: big is the file's byte order.

@@ -89,11 +89,28 @@ sf_count_t BufferedWriter::write(const void* from, sf_count_t count)
         return 0;
     if (gathered_.empty())
         gatheredAt_ = position_;
+    if ((size_t)count >= gatherBytes)
+        return writeThrough(from, count);
     const char* bytes = (const char*)from;
     gathered_.insert(gathered_.end(), bytes, bytes + count);
     position_ += count;
     if (gathered_.size() >= gatherBytes && !flush())
         return 0;
+    return count;
+}
+
+// A write as large as a gathering goes out as it is, after what was
+// gathered before it: copying it first would only cost.
+sf_count_t BufferedWriter::writeThrough(const void* from, sf_count_t count)
+{
+    if (!gathered_.empty() && !flush())
+        return 0;
+    if (!writeAllAt(fd_, (const char*)from, (size_t)count, position_)) {
+        failed_ = errno;
+        return 0;
+    }
+    position_ += count;
+    size_ = std::max<long long>(size_, position_);
     return count;
 }
 

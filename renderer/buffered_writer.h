@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A file libsndfile writes through its virtual I/O, gathered into 64 kB
 // writes: libsndfile writes what it encodes in pieces of 8 kB, and a
-// system call per piece costs more than the copy.
+// system call per piece costs more than the copy. Larger writes (raw
+// bytes a chunk at a time) go out as they come.
 #pragma once
 
 #include <sndfile.h>
@@ -33,6 +34,7 @@ private:
     sf_count_t seek(sf_count_t offset, int whence);
     sf_count_t read(void* to, sf_count_t count);
     sf_count_t write(const void* from, sf_count_t count);
+    sf_count_t writeThrough(const void* from, sf_count_t count);
 
     int fd_ = -1;
     std::vector<char> gathered_;

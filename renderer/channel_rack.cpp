@@ -49,7 +49,7 @@ std::unique_ptr<ChannelRack> ChannelRack::create(const Effect& effect, int chann
 }
 
 void ChannelRack::filterChannel(int c, float* interleaved, int32_t* integers, int frames,
-                                const ChannelFinish& finish, bool planar)
+                                const ChannelFinish& finish, bool planar, bool inputMeasured)
 {
     const size_t channels = instances_.size();
     float* x = interleaved;
@@ -65,12 +65,15 @@ void ChannelRack::filterChannel(int c, float* interleaved, int32_t* integers, in
     }
     ChunkLevels& l = levels_[c];
     l = ChunkLevels();
-    l.input.add(x, frames);
+    if (!inputMeasured)
+        l.input.add(x, frames);
     failed_[c] = !instances_[c]->process(x, frames, &errors_[c]);
     if (failed_[c])
         return;
     if (finish.bits) {
         Quantizer quantizer(finish.bits, false);
+        if (quantizer.roundMeasured(x, q, frames, &l.output))
+            return;
         l.clipped = quantizer.quantize(x, q, frames);
         l.filteredPeak = quantizer.largestBeforeClipping();
     } else if (finish.clip) {
@@ -97,10 +100,12 @@ void ChannelRack::interleave(int part, int parts, float* interleaved, int32_t* i
 }
 
 bool ChannelRack::process(float* interleaved, int32_t* integers, int frames, const ChannelFinish& finish,
-                          ChunkLevels* levels, std::string* error, bool planar)
+                          ChunkLevels* levels, std::string* error, bool planar, bool inputMeasured)
 {
     const int channels = (int)instances_.size();
-    const auto filter = [&](int c) { filterChannel(c, interleaved, integers, frames, finish, planar); };
+    const auto filter = [&](int c) {
+        filterChannel(c, interleaved, integers, frames, finish, planar, inputMeasured);
+    };
     const int parts = crew_ ? crew_->threads() : 1;
     const auto join = [&](int part) {
         interleave(part, parts, interleaved, integers, frames, finish.bits != 0);

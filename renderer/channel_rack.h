@@ -54,12 +54,14 @@ public:
     // levels to *levels. False with the reason in *error. planar: the
     // samples and integers are each channel's in a run of chunkFrames
     // instead, left so.
+    // inputMeasured: the caller has taken the input's levels (the
+    // rack's would be the same), so that the rack does not.
     bool process(float* interleaved, int32_t* integers, int frames, const ChannelFinish& finish,
-                 ChunkLevels* levels, std::string* error, bool planar = false);
+                 ChunkLevels* levels, std::string* error, bool planar = false, bool inputMeasured = false);
 
 private:
     void filterChannel(int c, float* interleaved, int32_t* integers, int frames, const ChannelFinish& finish,
-                       bool planar);
+                       bool planar, bool inputMeasured);
     void interleave(int part, int parts, float* interleaved, int32_t* integers, int frames, bool ints);
 
     std::vector<std::unique_ptr<EffectInstance>> instances_;

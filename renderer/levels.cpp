@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "avx2_passes.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -15,7 +17,7 @@ namespace renderer {
 namespace {
 
 // Eight samples a step in vectors of the compilers' own (SSE on x86-64,
-// NEON on ARM), their values kept in registers: the peak by comparison
+// NEON on ARM; AVX2 where the processor has it, in avx2_passes.cpp), their values kept in registers: the peak by comparison
 // (a NaN is passed over, as std::fmax passes it over), the squares
 // summed in double in four pairs of lanes.
 using Floats = float __attribute__((vector_size(16)));
@@ -57,6 +59,14 @@ Floats larger(Floats peak, const float* at)
 // the RMS depend on it.
 void Levels::add(const float* samples, size_t n)
 {
+    if (avx2::available()) {
+        float peak = 0;
+        double sum = 0;
+        const size_t done = avx2::addLevels(samples, n, &peak, &sum);
+        addTail(samples + done, n - done, peak, sum);
+        count_ += done;
+        return;
+    }
     // Each sum a variable of its own, so that the compiler keeps it in a
     // register (as an array, GCC keeps it in memory).
     Floats peak0 = {}, peak1 = {};
@@ -76,7 +86,15 @@ void Levels::add(const float* samples, size_t n)
         peak = peak1[k] > peak ? peak1[k] : peak;
         sum += sums[k][0] + sums[k][1];
     }
-    for (; i < n; i++) {
+    addTail(samples + i, n - i, peak, sum);
+    count_ += i;
+}
+
+// The samples after a vector loop, sample by sample, and that loop's own
+// peak and sum: all n counted.
+void Levels::addTail(const float* samples, size_t n, float peak, double sum)
+{
+    for (size_t i = 0; i < n; i++) {
         const float x = samples[i];
         const float a = std::fabs(x);
         peak = a > peak ? a : peak;
@@ -105,6 +123,13 @@ float peakOf(const float* samples, size_t n)
     for (float p : peaks)
         peak = p > peak ? p : peak;
     return peak;
+}
+
+void Levels::add(float peak, double sumOfSquares, size_t n)
+{
+    peak_ = peak > peak_ ? peak : peak_;
+    sumOfSquares_ += sumOfSquares;
+    count_ += n;
 }
 
 void Levels::merge(const Levels& other)

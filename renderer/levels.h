@@ -10,6 +10,8 @@ namespace renderer {
 class Levels {
 public:
     void add(const float* samples, size_t n);
+    // Adds the levels of n samples measured elsewhere.
+    void add(float peak, double sumOfSquares, size_t n);
     // Takes in another signal's levels, as if its samples had been added.
     void merge(const Levels& other);
     double peak() const { return peak_; }
@@ -20,6 +22,7 @@ public:
     static void format(double linear, char* out, size_t size);
 
 private:
+    void addTail(const float* samples, size_t n, float peak, double sum);
     double peak_ = 0;
     double sumOfSquares_ = 0;
     uint64_t count_ = 0;

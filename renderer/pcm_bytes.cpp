@@ -9,6 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "avx2_passes.h"
+
 namespace renderer {
 
 namespace {
@@ -150,12 +152,31 @@ PcmBytes pcmBytesOf(SNDFILE* file, const SF_INFO& info)
 
 void pcmToFloats(const unsigned char* in, float* out, size_t n, const PcmBytes& pcm)
 {
-    byLayout(pcm, [&](auto w, auto big) { toFloats<w, big>(in, out, n); });
+    const bool bigEndian = pcm.swap == hostIsLittle;
+    const size_t done = avx2::available() ? avx2::pcmToFloats(in, out, n, pcm.width, bigEndian) : 0;
+    in += done * pcm.width;
+    out += done;
+    byLayout(pcm, [&](auto w, auto big) { toFloats<w, big>(in, out, n - done); });
+}
+
+void pcmToFloats(const unsigned char* in, float* out, size_t n, const PcmBytes& pcm, Levels* levels)
+{
+    avx2::Measured m;
+    const bool bigEndian = pcm.swap == hostIsLittle;
+    const size_t done =
+        avx2::available() ? avx2::pcmToFloatsMeasured(in, out, n, pcm.width, bigEndian, &m) : 0;
+    levels->add(m.peak, m.sumOfSquares, done);
+    pcmToFloats(in + done * pcm.width, out + done, n - done, pcm);
+    levels->add(out + done, n - done);
 }
 
 void integersToPcm(const int32_t* in, unsigned char* out, size_t n, const PcmBytes& pcm)
 {
-    byLayout(pcm, [&](auto w, auto big) { fromIntegers<w, big>(in, out, n); });
+    const bool bigEndian = pcm.swap == hostIsLittle;
+    const size_t done = avx2::available() ? avx2::integersToPcm(in, out, n, pcm.width, bigEndian) : 0;
+    out += done * pcm.width;
+    in += done;
+    byLayout(pcm, [&](auto w, auto big) { fromIntegers<w, big>(in, out, n - done); });
 }
 
 void pcmToPlanar(const unsigned char* in, float* out, size_t frames, size_t stride, const PcmBytes& pcm)
@@ -185,13 +206,16 @@ sf_count_t writePcmBytes(SNDFILE* file, const PcmBytes& pcm, const unsigned char
 }
 
 sf_count_t readPcmFloats(SNDFILE* file, const PcmBytes& pcm, float* out, sf_count_t frames,
-                         std::vector<unsigned char>* bytes)
+                         std::vector<unsigned char>* bytes, Levels* levels)
 {
     const size_t need = (size_t)frames * pcm.width * pcm.channels;
     if (bytes->size() < need)
         bytes->resize(need);
     const sf_count_t whole = readPcmBytes(file, pcm, bytes->data(), frames);
-    pcmToFloats(bytes->data(), out, (size_t)(whole * pcm.channels), pcm);
+    if (levels)
+        pcmToFloats(bytes->data(), out, (size_t)(whole * pcm.channels), pcm, levels);
+    else
+        pcmToFloats(bytes->data(), out, (size_t)(whole * pcm.channels), pcm);
     return whole;
 }
 

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "levels.h"
+
 namespace renderer {
 
 struct PcmBytes {
@@ -26,7 +28,7 @@ PcmBytes pcmBytesOf(SNDFILE* file, const SF_INFO& info);
 // As sf_readf_float: up to `frames` frames into out, the frames read
 // returned. bytes: room for the raw samples, grown as needed.
 sf_count_t readPcmFloats(SNDFILE* file, const PcmBytes& pcm, float* out, sf_count_t frames,
-                         std::vector<unsigned char>* bytes);
+                         std::vector<unsigned char>* bytes, Levels* levels = nullptr);
 // As sf_writef_int: the frames of left-justified integers written.
 sf_count_t writePcmIntegers(SNDFILE* file, const PcmBytes& pcm, const int32_t* in, sf_count_t frames,
                             std::vector<unsigned char>* bytes);
@@ -37,6 +39,8 @@ sf_count_t writePcmBytes(SNDFILE* file, const PcmBytes& pcm, const unsigned char
 
 // The conversions themselves, n samples, with pcm's width and order.
 void pcmToFloats(const unsigned char* in, float* out, size_t n, const PcmBytes& pcm);
+// The same, the floats' levels added to *levels.
+void pcmToFloats(const unsigned char* in, float* out, size_t n, const PcmBytes& pcm, Levels* levels);
 void integersToPcm(const int32_t* in, unsigned char* out, size_t n, const PcmBytes& pcm);
 // The same for frames whose channel c is at c * stride in the floats or
 // integers (pcm.channels channels).

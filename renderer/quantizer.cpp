@@ -5,7 +5,11 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+
+#include "avx2_passes.h"
 
 namespace renderer {
 
@@ -30,8 +34,10 @@ inline double roundToInteger(double v)
 // Whether every sample is a number below `limit` in magnitude.
 bool allBelow(const float* samples, size_t n, float limit)
 {
-    unsigned large = 0;
-    for (size_t i = 0; i < n; i++)
+    bool found = false;
+    const size_t done = avx2::available() ? avx2::anyNotBelow(samples, n, limit, &found) : 0;
+    unsigned large = found;
+    for (size_t i = done; i < n; i++)
         large |= !(std::fabs(samples[i]) < limit);
     return !large;
 }
@@ -89,6 +95,30 @@ int64_t Quantizer::quantize(float* samples, int32_t* out, size_t n)
     return clipped;
 }
 
+// On AVX2 in one pass over the samples; the rest (all of them elsewhere)
+// a few at a time through roundInRange and Levels::add.
+bool Quantizer::roundMeasured(const float* samples, int32_t* out, size_t n, Levels* levels) const
+{
+    if (dither_)
+        return false;
+    avx2::Measured m;
+    const size_t done =
+        avx2::available() ? avx2::roundAndMeasure(samples, out, n, {safe_, (float)scale_, shift_}, &m) : 0;
+    if (m.outOfRange || !allBelow(samples + done, n - done, safe_))
+        return false;
+    Levels measured;
+    measured.add(m.peak, m.sumOfSquares, done);
+    float piece[256];
+    for (size_t at = done; at < n; at += std::size(piece)) {
+        const size_t k = std::min(std::size(piece), n - at);
+        std::copy(samples + at, samples + at + k, piece);
+        roundInRange(piece, out + at, k);
+        measured.add(piece, k);
+    }
+    levels->merge(measured);
+    return true;
+}
+
 // The loop above for samples that neither clip nor are NaN, without
 // dither: no branches, so that it vectorises, and the same results
 // (dividing by a power of two is multiplying by its inverse).
@@ -96,7 +126,8 @@ void Quantizer::roundInRange(float* __restrict samples, int32_t* __restrict out,
 {
     const double scale = scale_, inverse = 1.0 / scale_;
     const int shift = shift_;
-    for (size_t i = 0; i < n; i++) {
+    const size_t done = avx2::available() ? avx2::roundInRange(samples, out, n, (float)scale, shift) : 0;
+    for (size_t i = done; i < n; i++) {
         const double v = (double)samples[i] * scale;
         const double r = roundBelow2p51(v);
         out[i] = (int32_t)((uint32_t)(int32_t)r << shift);

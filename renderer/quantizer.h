@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "levels.h"
+
 namespace renderer {
 
 class Quantizer {
@@ -19,6 +21,11 @@ public:
     // them (the value in the top bits of an int32) into out, the level
     // written back into samples. Returns how many were clipped.
     int64_t quantize(float* samples, int32_t* out, size_t n);
+    // The integers of quantize for samples that it only rounds (no
+    // dither, none clips or is NaN), the levels it would write back added
+    // to *levels instead, the samples left as they are. False if it would
+    // do more (nothing added, out partly written): quantize then.
+    bool roundMeasured(const float* samples, int32_t* out, size_t n, Levels* levels) const;
     // The largest magnitude among samples given to quantize that clipped
     // (at least that of every sample that did).
     float largestBeforeClipping() const { return largest_; }

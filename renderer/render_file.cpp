@@ -33,6 +33,37 @@ std::string seconds(long long frames, double rate)
     return s;
 }
 
+// The output file opened again, to start its disk writes as it is
+// written (fd -1: no file of its own), and the blocks of its samples
+// reserved at once when their length is known (the file's length
+// unchanged): the file system then does not reserve each page as it is
+// written. Where it cannot, the writes reserve them.
+struct Writeback {
+    int fd = -1;
+    off_t reserved = 0;
+};
+
+Writeback openWriteback(const std::string& temp, off_t sampleBytes)
+{
+    Writeback w;
+    w.fd = temp.empty() ? -1 : open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+    if (w.fd >= 0 && sampleBytes > 0 && fallocate(w.fd, FALLOC_FL_KEEP_SIZE, 0, sampleBytes) == 0)
+        w.reserved = sampleBytes;
+    return w;
+}
+
+// What was reserved past the end (an input shorter than its header says)
+// given back.
+void closeWriteback(const Writeback& w)
+{
+    if (w.fd < 0)
+        return;
+    struct stat st;
+    if (w.reserved && fstat(w.fd, &st) == 0 && st.st_size < w.reserved)
+        (void)ftruncate(w.fd, st.st_size);
+    close(w.fd);
+}
+
 }  // namespace
 
 void warn(const std::string& what) { std::fprintf(stderr, "iir1-render: warning: %s\n", what.c_str()); }
@@ -146,18 +177,18 @@ bool streamBlocks(const RenderSetup& setup, Render& r, RenderReport* report, std
     stream.room = r.sink.get();
     // Reading and writing on threads of their own, but not for chunks
     // larger than usual (a block of many channels): three of them in
-    // flight would take more memory than all the rest. With a thread of
-    // its own, the writer also starts the disk writes as it goes, so that
-    // closing the file (which waits for them) finds most done; on one
-    // thread that only moves the same work earlier.
+    // flight would take more memory than all the rest. The writer also
+    // starts the disk writes as it goes, so that the disk writes while we
+    // filter and closing the file (which waits for them) finds most done.
     const bool ownThreads =
         setup.threads >= 3 && (size_t)r.rack->chunkFrames() * info.channels <= ChannelRack::chunkSamples;
     const std::string& temp = r.sink->output.tempPath();
-    stream.writeback = ownThreads && !temp.empty() ? open(temp.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+    const Writeback writeback = openWriteback(
+        temp, lengthPromised(*r.source) ? (off_t)info.frames * info.channels * stream.sinkBytes.width : 0);
+    stream.writeback = writeback.fd;
     StreamTotals totals;
     const bool streamed = streamChunks(stream, ownThreads, &totals, error);
-    if (stream.writeback >= 0)
-        close(stream.writeback);
+    closeWriteback(writeback);
     if (!streamed)
         return false;
     progress.finish();

@@ -19,11 +19,16 @@ namespace renderer {
 namespace {
 
 constexpr int chunksInFlight = 3;
+// Samples written between starts of the disk writes: a start costs about
+// as much for a few MB as for a chunk.
+constexpr int64_t writebackSamples = 1 << 21;
 
 struct Chunk {
     std::vector<float> samples;
     std::vector<int32_t> integers;
     sf_count_t frames = 0;
+    Levels input;  // taken as the samples were read, where they were
+    bool inputMeasured = false;
 };
 
 class Stages {
@@ -58,19 +63,23 @@ public:
                         s_.sourceBytes);
             return c.frames > 0;
         }
+        c.input = Levels();
+        c.inputMeasured = s_.sourceBytes.width != 0;
         if (s_.flacSource) {
             c.frames = s_.flacSource->read(c.samples.data(), frames);
             return c.frames > 0;
         }
         c.frames = s_.sourceBytes.width
-            ? readPcmFloats(s_.source, s_.sourceBytes, c.samples.data(), frames, &readBytes_)
+            ? readPcmFloats(s_.source, s_.sourceBytes, c.samples.data(), frames, &readBytes_, &c.input)
             : sf_readf_float(s_.source, c.samples.data(), frames);
         return c.frames > 0;
     }
     bool filter(Chunk& c, std::string* error)
     {
+        if (c.inputMeasured)
+            t_->filtered.input.merge(c.input);
         return s_.rack->process(c.samples.data(), c.integers.data(), (int)c.frames, s_.finish, &t_->filtered,
-                                error, planar_);
+                                error, planar_, c.inputMeasured);
     }
     bool write(Chunk& c, std::string* error)
     {
@@ -87,8 +96,11 @@ public:
         }
         t_->frames += c.frames;
         s_.progress->update(t_->frames);
-        if (s_.writeback >= 0)
+        unstarted_ += c.frames * s_.channels;
+        if (s_.writeback >= 0 && unstarted_ >= writebackSamples) {
             sync_file_range(s_.writeback, 0, 0, SYNC_FILE_RANGE_WRITE);
+            unstarted_ = 0;
+        }
         return true;
     }
 
@@ -126,6 +138,7 @@ private:
     StreamTotals* t_;
     Quantizer ditherer_;
     std::vector<unsigned char> readBytes_, writeBytes_;  // the reader's and the writer's own
+    int64_t unstarted_ = 0;                              // samples written since the disk writes were started
     const bool planar_;                                  // chunks hold each channel's samples in a run
 };
 

@@ -32,7 +32,7 @@ struct ChunkStream {
     PcmBytes sourceBytes, sinkBytes;  // the samples moved as bytes where they can be
     Progress* progress = nullptr;
     SoundFile* room = nullptr;  // counts the frames written against the container's limit
-    int writeback = -1;         // the output file, whose writing out to disk is started chunk by chunk
+    int writeback = -1;         // the output file, whose writing out to disk is started every few MB
 };
 
 struct StreamTotals {

@@ -126,7 +126,8 @@ TEST(Writing, DitherIsTriangularNoiseOfOneStepAndRepeatable)
 }
 
 // A file cut short: what is there is rendered, with a warning saying how
-// much; the exit status is 0.
+// much; the exit status is 0. The room kept on disk for the length its
+// header promised is given back (within a file system's allocation).
 TEST(Reading, FileShorterThanItsHeaderWarnsAndRendersWhatIsThere)
 {
     const std::string dir = scratchFolder("truncated");
@@ -152,6 +153,9 @@ TEST(Reading, FileShorterThanItsHeaderWarnsAndRendersWhatIsThere)
         EXPECT_GT(frames, 4000);
         EXPECT_LT(frames, 4900);
         EXPECT_NE(r.err.find("read " + std::to_string(frames) + " of"), std::string::npos) << r.err;
+        struct stat st;
+        ASSERT_EQ(stat((dir + "/out.wav").c_str(), &st), 0);
+        EXPECT_LE((long long)st.st_blocks * 512, (long long)st.st_size + 65536);
     }
 }
 

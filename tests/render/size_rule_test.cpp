@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include "output_size.h"
@@ -91,6 +92,18 @@ std::string sparseInput(const std::string& dir)
     return path;
 }
 
+// Up to n bytes from the start of a file: the temporary file grows by
+// hundreds of MB a second, and reading it whole on every look would keep
+// the render going (and the disk busy) for as long as the reading takes.
+std::string firstBytes(const std::string& path, size_t n)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::string bytes(n, '\0');
+    f.read(bytes.data(), (std::streamsize)n);
+    bytes.resize((size_t)f.gcount());
+    return bytes;
+}
+
 // The same rule as a user meets it: AIFF and AU are refused before
 // anything is written; a WAV file's header is RF64 from the start (seen
 // in the temporary file, then the render is stopped).
@@ -114,7 +127,7 @@ TEST(SizeRule, KnownLengthPastFourGibAsTheToolWritesIt)
     for (int tries = 0; tries < 2000 && magic.size() < 4; tries++) {
         for (const std::string& name : folderEntries(dir))
             if (name.compare(0, 9, ".out.wav.") == 0)
-                magic = readText(dir + "/" + name).substr(0, 4);
+                magic = firstBytes(dir + "/" + name, 4);
         if (magic.size() < 4)
             usleep(5000);
     }

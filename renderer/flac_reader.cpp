@@ -7,21 +7,9 @@
 #include <climits>
 #include <cstring>
 
+#include "flac_depth.h"
+
 namespace renderer {
-
-namespace {
-
-int depthOf(int format)
-{
-    switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8: return 8;
-    case SF_FORMAT_PCM_16: return 16;
-    case SF_FORMAT_PCM_24: return 24;
-    default: return 0;
-    }
-}
-
-}  // namespace
 
 FlacReader::~FlacReader()
 {
@@ -36,7 +24,7 @@ std::unique_ptr<FlacReader> FlacReader::open(const SoundFile& source)
     const SF_INFO& info = source.info;
     struct stat st;
     const bool fromMemory = !source.memory.empty();
-    if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC || !depthOf(info.format) || !source.file ||
+    if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC || !flacDepth(info.format) || !source.file ||
         (!fromMemory &&
          (isStandardStream(source.path) || source.fd >= 0 || stat(source.path.c_str(), &st) != 0 ||
           !S_ISREG(st.st_mode))))
@@ -57,7 +45,7 @@ std::unique_ptr<FlacReader> FlacReader::open(const SoundFile& source)
                                          nullptr, nullptr, block, streamInfo, damage, r.get());
     if (init != FLAC__STREAM_DECODER_INIT_STATUS_OK ||
         !FLAC__stream_decoder_process_until_end_of_metadata(r->decoder_) || r->irregular_ ||
-        r->depth_ != depthOf(info.format))
+        r->depth_ != flacDepth(info.format))
         return nullptr;
     r->limit_ = info.frames > 0 ? info.frames : LLONG_MAX;
     return r;

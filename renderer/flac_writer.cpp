@@ -7,25 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "flac_depth.h"
+
 namespace renderer {
-
-namespace {
-
-int depthOf(int format)
-{
-    switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8: return 8;
-    case SF_FORMAT_PCM_16: return 16;
-    case SF_FORMAT_PCM_24: return 24;
-    default: return 0;
-    }
-}
-
-}  // namespace
 
 bool FlacWriter::handles(const SF_INFO& info)
 {
-    return (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC && depthOf(info.format) &&
+    return (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC && flacDepth(info.format) &&
         info.channels >= 1 && info.channels <= 8 && info.samplerate >= 1 && info.samplerate <= 655350;
 }
 
@@ -43,7 +31,7 @@ std::unique_ptr<FlacWriter> FlacWriter::create(const SF_INFO& info)
     w->encoder_ = FLAC__stream_encoder_new();
     if (!w->encoder_)
         return nullptr;
-    const int depth = depthOf(info.format);
+    const int depth = flacDepth(info.format);
     w->channels_ = info.channels;
     w->shift_ = 32 - depth;
     w->planes_.resize((size_t)info.channels * pieceFrames);

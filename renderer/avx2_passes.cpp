@@ -106,11 +106,19 @@ private:
 
 }  // namespace
 
-bool available()
+namespace {
+
+bool& inUse()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    static bool on = __builtin_cpu_supports("avx2");
+    return on;
 }
+
+}  // namespace
+
+bool available() { return inUse(); }
+
+void useForTesting(bool on) { inUse() = on && __builtin_cpu_supports("avx2"); }
 
 // max(a, peak) is a > peak ? a : peak, lane by lane: a NaN passed over.
 AVX2 size_t addLevels(const float* samples, size_t n, float* peak, double* sumOfSquares)

@@ -33,6 +33,9 @@ struct Measured {
 
 #if RENDERER_AVX2
 bool available();
+// Tests run the callers' own loops on this processor too (false), or
+// these again where it has AVX2 (true). Not while a render runs.
+void useForTesting(bool on);
 // The largest magnitude (NaNs passed over) into *peak, the sum of the
 // squares in double added to *sumOfSquares.
 size_t addLevels(const float* samples, size_t n, float* peak, double* sumOfSquares);
@@ -56,6 +59,7 @@ size_t pcmToFloatsMeasured(const unsigned char* in, float* out, size_t n, int wi
 size_t integersToPcm(const int32_t* in, unsigned char* out, size_t n, int width, bool big);
 #else
 inline bool available() { return false; }
+inline void useForTesting(bool) { }
 inline size_t addLevels(const float*, size_t, float*, double*) { return 0; }
 inline size_t anyNotBelow(const float*, size_t, float, bool*) { return 0; }
 inline size_t roundInRange(float*, int32_t*, size_t, float, int) { return 0; }

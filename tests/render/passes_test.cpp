@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The renderer's per-sample passes, on this processor (its vector code
-// where it has one), against the plain definitions: rounding to nearest
+// The renderer's per-sample passes, each test with the processor's vector
+// code (where it has some) and with the plain loops other processors run,
+// against the plain definitions: rounding to nearest
 // with ties to even, levels as the largest magnitude and the mean square.
 // Lengths that no vector width divides, and the values at the edges: ties,
 // -0, the largest that round inside the range, one that clips or is NaN
 // in the vector part or in the rest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "avx2_passes.h"
 #include "levels.h"
 #include "pcm_bytes.h"
 #include "quantizer.h"
@@ -66,7 +69,17 @@ void expectLevels(const Levels& got, const std::vector<float>& x)
     EXPECT_NEAR(got.rms(), rms, rms * 1e-13);
 }
 
-TEST(Passes, RoundingWithAndWithoutLevelsIsToNearestEven)
+// Each test with the vector code (true) and with the plain loops.
+class Passes : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { avx2::useForTesting(GetParam()); }
+    void TearDown() override { avx2::useForTesting(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, Passes, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "vectors" : "plain"); });
+
+TEST_P(Passes, RoundingWithAndWithoutLevelsIsToNearestEven)
 {
     for (int bits : {8, 16, 20, 24, 32})
         for (size_t n : lengths) {
@@ -91,7 +104,7 @@ TEST(Passes, RoundingWithAndWithoutLevelsIsToNearestEven)
 
 // roundMeasured declines what it does not do, wherever the sample is;
 // quantize then clips it (a NaN to 0, not counted).
-TEST(Passes, RoundingDeclinesASampleThatClipsOrIsNaN)
+TEST_P(Passes, RoundingDeclinesASampleThatClipsOrIsNaN)
 {
     for (float odd : {1.0f, -1.5f, NAN, INFINITY})
         for (size_t at : {0, 5, 8, 15, 16, 40}) {
@@ -108,7 +121,7 @@ TEST(Passes, RoundingDeclinesASampleThatClipsOrIsNaN)
         }
 }
 
-TEST(Passes, LevelsPassOverNaNs)
+TEST_P(Passes, LevelsPassOverNaNs)
 {
     for (size_t n : lengths) {
         std::vector<float> x = inRange(n, 24, (uint32_t)n);
@@ -126,7 +139,7 @@ TEST(Passes, LevelsPassOverNaNs)
 
 // PCM read as floats with its levels taken on the way: the same floats,
 // and the levels of those floats.
-TEST(Passes, PcmReadWithLevelsGivesTheFloatsAndTheirLevels)
+TEST_P(Passes, PcmReadWithLevelsGivesTheFloatsAndTheirLevels)
 {
     for (int width : {2, 3, 4})
         for (bool swap : {false, true})
@@ -143,6 +156,35 @@ TEST(Passes, PcmReadWithLevelsGivesTheFloatsAndTheirLevels)
                 EXPECT_TRUE(plain == measured);
                 expectLevels(got, plain);
             }
+}
+
+// The same bytes both ways, for every width and byte order: PCM to floats
+// and integers back to PCM.
+TEST(PassesBothWays, PcmConversionsAreTheSame)
+{
+    for (int width : {2, 3, 4})
+        for (bool swap : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + (swap ? " swapped" : ""));
+            const PcmBytes pcm = {width, swap, 1};
+            const size_t n = 4099;
+            std::vector<unsigned char> bytes(n * width);
+            for (size_t i = 0; i < bytes.size(); i++)
+                bytes[i] = (unsigned char)((i * 0x9E3779B9u) >> 11);
+            std::vector<int32_t> integers(n);
+            std::memcpy(integers.data(), bytes.data(), std::min(bytes.size(), n * sizeof(int32_t)));
+            std::vector<float> floats[2];
+            std::vector<unsigned char> written[2];
+            for (bool vectors : {false, true}) {
+                avx2::useForTesting(vectors);
+                floats[vectors].resize(n);
+                pcmToFloats(bytes.data(), floats[vectors].data(), n, pcm);
+                written[vectors].resize(n * width);
+                integersToPcm(integers.data(), written[vectors].data(), n, pcm);
+            }
+            avx2::useForTesting(true);
+            EXPECT_EQ(std::memcmp(floats[0].data(), floats[1].data(), n * sizeof(float)), 0);
+            EXPECT_TRUE(written[0] == written[1]);
+        }
 }
 
 }  // namespace

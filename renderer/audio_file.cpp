@@ -332,7 +332,7 @@ std::unique_ptr<SoundFile> openForWriting(const std::string& path, const SF_INFO
         }
     } else if (toStream) {
         if (directFlac && FlacWriter::handles(f->info) && isPipeOrSocket(f->output.streamFd()))
-            f->flac = FlacWriter::toPipe(f->info, f->output.streamFd());
+            f->flac = FlacWriter::toPipe(f->info, f->output.streamFd(), framesExact ? info.frames : -1);
         else
             f->file = sf_open_fd(f->output.streamFd(), SFM_WRITE, &f->info, SF_FALSE);
     } else {

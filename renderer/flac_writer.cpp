@@ -60,12 +60,15 @@ std::unique_ptr<FlacWriter> FlacWriter::toFile(const SF_INFO& info, BufferedWrit
     return w;
 }
 
-std::unique_ptr<FlacWriter> FlacWriter::toPipe(const SF_INFO& info, int fd)
+std::unique_ptr<FlacWriter> FlacWriter::toPipe(const SF_INFO& info, int fd, long long frames)
 {
     std::unique_ptr<FlacWriter> w = create(info);
     if (!w)
         return nullptr;
     w->fd_ = fd;
+    if (frames >= 0 && !FLAC__stream_encoder_set_total_samples_estimate(w->encoder_, (FLAC__uint64)frames))
+        return nullptr;
+    w->promised_ = frames;
     return w;
 }
 
@@ -91,6 +94,7 @@ bool FlacWriter::write(const int32_t* frames, long long count)
         }
         if (!FLAC__stream_encoder_process(encoder_, planes, (uint32_t)n))
             return false;
+        written_ += (long long)n;
     }
     return true;
 }
@@ -100,13 +104,18 @@ bool FlacWriter::finish()
     if (finished_)
         return true;
     finished_ = true;
-    return !started_ || FLAC__stream_encoder_finish(encoder_);
+    if (started_ && !FLAC__stream_encoder_finish(encoder_))
+        return false;
+    return promised_ < 0 || written_ == promised_;
 }
 
 std::string FlacWriter::failure() const
 {
     if (failed_)
         return std::strerror(failed_);
+    if (finished_ && promised_ >= 0 && written_ != promised_)
+        return "wrote " + std::to_string(written_) + " of the " + std::to_string(promised_) +
+            " frames its header gives";
     return std::string("the FLAC encoder stopped (") +
         FLAC__StreamEncoderStateString[FLAC__stream_encoder_get_state(encoder_)] + ")";
 }

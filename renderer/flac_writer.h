@@ -28,10 +28,12 @@ public:
     // (others go through libsndfile, with its messages).
     static bool handles(const SF_INFO& info);
     // Into a seekable file (STREAMINFO rewritten when finished), or into a
-    // pipe or socket fd, in order, its STREAMINFO as a stream's (length
-    // and MD5 unknown). Null if libFLAC refuses the settings.
+    // pipe or socket fd, in order, its STREAMINFO as a stream's: the
+    // frames that will be written where they are known beforehand (as sox
+    // gives them; finish fails if another count was written), else length
+    // unknown, and the MD5 unknown. Null if libFLAC refuses the settings.
     static std::unique_ptr<FlacWriter> toFile(const SF_INFO& info, BufferedWriter* file);
-    static std::unique_ptr<FlacWriter> toPipe(const SF_INFO& info, int fd);
+    static std::unique_ptr<FlacWriter> toPipe(const SF_INFO& info, int fd, long long frames);
 
     // Interleaved frames of integers at full 32-bit scale (as libsndfile's
     // sf_writef_int takes them). False if the encoder or a write failed.
@@ -66,6 +68,8 @@ private:
     bool started_ = false;
     bool finished_ = false;
     int failed_ = 0;  // errno of a write that failed
+    long long written_ = 0;
+    long long promised_ = -1;  // the frames STREAMINFO gives on a pipe, -1: unknown
 };
 
 }  // namespace renderer

@@ -6,11 +6,8 @@
 // floats gives the same output.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "sound.h"
 #include "test_constants.h"
@@ -28,9 +25,8 @@ std::string bytesOf(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// What libsndfile writes of a WAV's integers as FLAC of its depth: into a
-// file, or into a pipe (as the tool writes standard output).
-std::string libsndfileFlac(const std::string& in, const std::string& out, bool toPipe)
+// What libsndfile writes of a WAV's integers as FLAC of its depth.
+std::string libsndfileFlac(const std::string& in, const std::string& out)
 {
     SF_INFO info{};
     SNDFILE* from = sf_open(in.c_str(), SFM_READ, &info);
@@ -43,29 +39,11 @@ std::string libsndfileFlac(const std::string& in, const std::string& out, bool t
     write.channels = info.channels;
     const int depth = info.format & SF_FORMAT_SUBMASK;  // 8-bit WAV is unsigned
     write.format = SF_FORMAT_FLAC | (depth == SF_FORMAT_PCM_U8 ? SF_FORMAT_PCM_S8 : depth);
-    int ends[2] = {-1, -1};
-    std::string piped;
-    std::thread reader;
-    SNDFILE* to = nullptr;
-    if (toPipe) {
-        EXPECT_EQ(pipe(ends), 0);
-        reader = std::thread([&] {
-            char chunk[4096];
-            for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;)
-                piped.append(chunk, (size_t)n);
-        });
-        to = sf_open_fd(ends[1], SFM_WRITE, &write, SF_TRUE);
-    } else {
-        to = sf_open(out.c_str(), SFM_WRITE, &write);
-    }
+    SNDFILE* to = sf_open(out.c_str(), SFM_WRITE, &write);
     EXPECT_NE(to, nullptr) << sf_strerror(nullptr);
     EXPECT_EQ(sf_writef_int(to, samples.data(), info.frames), info.frames);
     EXPECT_EQ(sf_close(to), 0);
-    if (!toPipe)
-        return bytesOf(out);
-    reader.join();
-    close(ends[0]);
-    return piped;
+    return bytesOf(out);
 }
 
 void expectSameBytes(const std::string& tool, const std::string& libsndfile)
@@ -75,6 +53,25 @@ void expectSameBytes(const std::string& tool, const std::string& libsndfile)
         at++;
     EXPECT_TRUE(tool == libsndfile) << "the tool wrote " << tool.size() << " bytes, libsndfile "
                                     << libsndfile.size() << ", the first difference at byte " << at;
+}
+
+// On a pipe the encoder cannot go back to STREAMINFO: the stream is the
+// file's frames, its STREAMINFO the file's but for the frame sizes and the
+// MD5 (unknown: zero), the length given from the start. (libsndfile's pipe
+// "seeks" back and writes those fields after the last frame, where every
+// reader finds a lost sync.)
+void expectStreamOfTheFile(const std::string& stream, const std::string& file)
+{
+    // STREAMINFO after "fLaC" and its block header: block sizes, frame
+    // sizes, then rate, channels, depth and length, then the MD5.
+    const size_t info = 8, frameSizes = 4, rateToLength = 10, md5 = 18, end = 34;
+    ASSERT_GT(file.size(), info + end);
+    ASSERT_EQ(stream.size(), file.size());
+    expectSameBytes(stream.substr(0, info + frameSizes), file.substr(0, info + frameSizes));
+    expectSameBytes(stream.substr(info + rateToLength, md5 - rateToLength),
+                    file.substr(info + rateToLength, md5 - rateToLength));
+    EXPECT_EQ(stream.substr(info + md5, end - md5), std::string(end - md5, '\0'));
+    expectSameBytes(stream.substr(info + end), file.substr(info + end));
 }
 
 struct FlacCase {
@@ -98,7 +95,8 @@ Sound flacInput(const FlacCase& c)
     return interleave(channels, 44100, SF_FORMAT_FLAC | c.depth);
 }
 
-// The integers the tool writes as FLAC are those it writes as WAV.
+// The integers the tool writes as FLAC are those it writes as WAV; on a
+// pipe, as a stream.
 TEST(Flac, WritesTheBytesLibsndfileWritesToAFileAndAPipe)
 {
     for (const FlacCase& c : flacCases) {
@@ -115,20 +113,15 @@ TEST(Flac, WritesTheBytesLibsndfileWritesToAFileAndAPipe)
             ASSERT_EQ(r.exitCode, 0) << r.err;
             r = runTool(flac);
             ASSERT_EQ(r.exitCode, 0) << r.err;
-            expectSameBytes(bytesOf(dir + "/out.flac"),
-                            libsndfileFlac(dir + "/out.wav", dir + "/ref.flac", false));
+            expectSameBytes(bytesOf(dir + "/out.flac"), libsndfileFlac(dir + "/out.wav", dir + "/ref.flac"));
             r = runShell("\"$TOOL\" --plugin '" + fx + "' -q --lowpass 2k -j " + threads + " '" + in +
                          "' - | cat > '" + dir + "/piped.flac'");
             ASSERT_EQ(r.exitCode, 0) << r.err;
-            // libsndfile's pipe "seeks" back and writes STREAMINFO's final
-            // fields (27 bytes) after the last frame, where every reader
-            // finds a lost sync: the tool's stream ends with that frame.
-            const std::string stream = libsndfileFlac(dir + "/out.wav", "", true);
-            ASSERT_GT(stream.size(), 27u);
-            expectSameBytes(bytesOf(dir + "/piped.flac"), stream.substr(0, stream.size() - 27));
+            expectStreamOfTheFile(bytesOf(dir + "/piped.flac"), bytesOf(dir + "/out.flac"));
             if (have("sox")) {
-                r = runShell("sox -V2 '" + dir + "/piped.flac' -n");
+                r = runShell("sox -V2 '" + dir + "/piped.flac' -n && soxi -s '" + dir + "/piped.flac'");
                 EXPECT_EQ(r.err, "") << "sox warns";
+                EXPECT_EQ(r.out, std::to_string(c.frames) + "\n");
             }
         }
     }
@@ -189,9 +182,10 @@ TEST(Flac, FiltersTheFloatsLibsndfileReads)
 
 // A damaged frame, bytes that are no frame before the first (lost sync,
 // found again at the next frame), a stream cut short (each with the
-// warning), and bytes after the last frame (as earlier versions of the
-// tool left on a pipe), the tool's stream of unknown length whole or cut
-// short (no warning): what libsndfile reads of each is rendered.
+// warning), bytes after the last frame (no warning: libsndfile leaves
+// them on a pipe), the tool's own stream whole (no warning) or cut short
+// (its STREAMINFO gives the length: the warning): what libsndfile reads of
+// each is rendered.
 TEST(Flac, DamagedStreamReadsAsLibsndfileReadsIt)
 {
     const std::string dir = scratchFolder("flac-damaged"), in = dir + "/in.flac";
@@ -212,7 +206,7 @@ TEST(Flac, DamagedStreamReadsAsLibsndfileReadsIt)
                  {"cut.flac", good.substr(0, good.size() * 2 / 3), true},
                  {"tail.flac", good + std::string(27, '\x2a'), false},
                  {"piped.flac", pipedBytes, false},
-                 {"pipedcut.flac", pipedBytes.substr(0, pipedBytes.size() * 2 / 3), false}};
+                 {"pipedcut.flac", pipedBytes.substr(0, pipedBytes.size() * 2 / 3), true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeText(dir + "/" + c.name, c.bytes);
@@ -220,6 +214,11 @@ TEST(Flac, DamagedStreamReadsAsLibsndfileReadsIt)
         expectRendersLibsndfileFloats(dir, dir + "/" + c.name, &r);
         EXPECT_EQ(r.err.find("ends before its header says: read ") != std::string::npos, c.warns) << r.err;
     }
+    // A stream whose STREAMINFO gave the input's length, which was not
+    // there: the render fails rather than leave a stream that lies.
+    ToolResult cut = runShell("{ \"$TOOL\" --plugin '" + fx + "' -q '" + dir +
+                              "/cut.flac' - --format flac; echo $? >&2; } | cat > /dev/null");
+    EXPECT_NE(cut.err.find(" of the 30000 frames its header gives\n1\n"), std::string::npos) << cut.err;
 }
 
 }  // namespace

@@ -17,37 +17,8 @@ usage() {
   exit 2
 }
 
-system=0
-prefix=/usr/local
-prefix_given=0
-demo=1
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --system) system=1 ;;
-    --no-demo) demo=0 ;;
-    --prefix)
-      [ $# -ge 2 ] || usage
-      prefix="$2"
-      prefix_given=1
-      shift ;;
-    --prefix=*) prefix="${1#--prefix=}"; prefix_given=1 ;;
-    -h|--help) usage ;;
-    *) echo "unknown option: $1" >&2; usage ;;
-  esac
-  shift
-done
-
-# A prefix applies to the system-wide install only; refuse it rather than
-# install somewhere the caller did not ask for.
-if [ "$prefix_given" -eq 1 ] && [ "$system" -eq 0 ]; then
-  echo "--prefix needs --system" >&2
-  usage
-fi
-
-# The manifest names absolute paths, and uninstall.sh finds it from the
-# same options, so a relative prefix is made absolute (from the source
-# folder, where cmake --install took it from before).
-prefix="$(realpath -m "$prefix")"
+. scripts/install-options.sh
+install_options 1 "$@"
 
 if [ "$system" -eq 1 ]; then
   plugin_prefix="$prefix"

@@ -17,29 +17,9 @@ usage() {
   exit 2
 }
 
-system=0
-prefix=/usr/local
-prefix_given=0
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --system) system=1 ;;
-    --prefix)
-      [ $# -ge 2 ] || usage
-      prefix="$2"
-      prefix_given=1
-      shift ;;
-    --prefix=*) prefix="${1#--prefix=}"; prefix_given=1 ;;
-    -h|--help) usage ;;
-    *) echo "unknown option: $1" >&2; usage ;;
-  esac
-  shift
-done
-if [ "$prefix_given" -eq 1 ] && [ "$system" -eq 0 ]; then
-  echo "--prefix needs --system" >&2
-  usage
-fi
+. scripts/install-options.sh
+install_options 0 "$@"
 [ "$system" -eq 1 ] || [ -n "${HOME:-}" ] || { echo "HOME is not set" >&2; exit 1; }
-prefix="$(realpath -m "$prefix")"
 . scripts/install-manifest.sh
 manifest="$(manifest_file "$system" "$prefix")"
 

@@ -27,8 +27,7 @@ struct Chunk {
     std::vector<float> samples;
     std::vector<int32_t> integers;
     sf_count_t frames = 0;
-    Levels input;  // taken as the samples were read, where they were
-    bool inputMeasured = false;
+    Levels input;  // taken as the samples were read, where they are (Stages::inputMeasured_)
 };
 
 class Stages {
@@ -43,6 +42,7 @@ public:
         , ditherer_(s.ditherBits ? s.ditherBits : 16, true)
         , planar_(ownThreads && s.rack->threads() > 1 && s.sourceBytes.width && s.integers && s.finish.bits &&
                   s.sinkBytes.width)
+        , inputMeasured_(!planar_ && s.sourceBytes.width && !s.flacSource)
     {
     }
     Chunk make() const
@@ -64,7 +64,6 @@ public:
             return c.frames > 0;
         }
         c.input = Levels();
-        c.inputMeasured = s_.sourceBytes.width != 0;
         if (s_.flacSource) {
             c.frames = s_.flacSource->read(c.samples.data(), frames);
             return c.frames > 0;
@@ -76,10 +75,10 @@ public:
     }
     bool filter(Chunk& c, std::string* error)
     {
-        if (c.inputMeasured)
+        if (inputMeasured_)
             t_->filtered.input.merge(c.input);
         return s_.rack->process(c.samples.data(), c.integers.data(), (int)c.frames, s_.finish, &t_->filtered,
-                                error, planar_, c.inputMeasured);
+                                error, planar_, inputMeasured_);
     }
     bool write(Chunk& c, std::string* error)
     {
@@ -140,6 +139,7 @@ private:
     std::vector<unsigned char> readBytes_, writeBytes_;  // the reader's and the writer's own
     int64_t unstarted_ = 0;                              // samples written since the disk writes were started
     const bool planar_;                                  // chunks hold each channel's samples in a run
+    const bool inputMeasured_;                           // the reader takes the input's levels as it converts
 };
 
 bool streamOnOneThread(Stages& stages, std::string* error)

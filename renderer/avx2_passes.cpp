@@ -104,10 +104,6 @@ private:
     double sum_ = 0;
 };
 
-}  // namespace
-
-namespace {
-
 bool& inUse()
 {
     static bool on = __builtin_cpu_supports("avx2");

@@ -17,9 +17,10 @@ namespace renderer {
 namespace {
 
 // Eight samples a step in vectors of the compilers' own (SSE on x86-64,
-// NEON on ARM; AVX2 where the processor has it, in avx2_passes.cpp), their values kept in registers: the peak by comparison
-// (a NaN is passed over, as std::fmax passes it over), the squares
-// summed in double in four pairs of lanes.
+// NEON on ARM; AVX2 where the processor has it, in avx2_passes.cpp),
+// their values kept in registers: the peak by comparison (a NaN is passed
+// over, as std::fmax passes it over), the squares summed in double in
+// four pairs of lanes.
 using Floats = float __attribute__((vector_size(16)));
 using Masks = int __attribute__((vector_size(16)));
 using FloatPair = float __attribute__((vector_size(8)));

@@ -128,6 +128,25 @@ struct ModeProbe {
     }
 };
 
+// One block of in with the caller's modes `modes` around it and probe's
+// callbacks, the modes before it written back after; the call's result and
+// the modes it left.
+struct BlockUnderModes {
+    tresult result;
+    float_modes::Word after;
+};
+BlockUnderModes blockUnderModes(IAudioProcessor* processor, float_modes::Word modes,
+                                const std::vector<float>& in, std::vector<float>& out, ModeProbe* probe)
+{
+    const float_modes::Word saved = float_modes::read();
+    float_modes::write(modes);
+    const tresult r =
+        testhost::processBlock(processor, in.data(), out.data(), (int32)in.size(), &probe->iface);
+    const float_modes::Word after = float_modes::read();
+    float_modes::write(saved);
+    return {r, after};
+}
+
 TEST_P(Process, FlushModesHoldForTheBlockOnly)
 {
     activate();
@@ -138,12 +157,9 @@ TEST_P(Process, FlushModesHoldForTheBlockOnly)
     for (float_modes::Word modes : hardware::flushModeSets) {
         ModeProbe probe;
         std::vector<float> in(32, 1e-40f), out(32, 1.0f);
-        float_modes::write(other | modes);
-        tresult r = testhost::processBlock(processor.get(), in.data(), out.data(), 32, &probe.iface);
-        const float_modes::Word after = float_modes::read();
-        float_modes::write(saved);
-        ASSERT_EQ(r, kResultOk);
-        EXPECT_EQ(hardware::withoutFlags(after), hardware::withoutFlags(other | modes))
+        const BlockUnderModes b = blockUnderModes(processor.get(), other | modes, in, out, &probe);
+        ASSERT_EQ(b.result, kResultOk);
+        EXPECT_EQ(hardware::withoutFlags(b.after), hardware::withoutFlags(other | modes))
             << "the caller's modes come back, every bit of them";
         ASSERT_EQ(probe.seen.size(), 2u) << "queues read before and after the audio";
         for (float_modes::Word seen : probe.seen)
@@ -169,15 +185,12 @@ TEST_P(Process, RoundingSetInACallbackAfterTheBlock)
         probe.setsRounding = true;
         probe.setRounding = float_modes::roundUp;
         std::vector<float> in(32, 0.5f), out(32, 0.0f);
-        float_modes::write(caller | modes);
-        tresult r = testhost::processBlock(processor.get(), in.data(), out.data(), 32, &probe.iface);
-        const float_modes::Word after = float_modes::read();
-        float_modes::write(saved);
-        ASSERT_EQ(r, kResultOk);
+        const BlockUnderModes b = blockUnderModes(processor.get(), caller | modes, in, out, &probe);
+        ASSERT_EQ(b.result, kResultOk);
         const bool written = modes != flushModes;
         const float_modes::Word rounding =
             written && hardware::restoresWholeControlWord ? 0 : float_modes::roundUp;
-        EXPECT_EQ(hardware::withoutFlags(after), hardware::withoutFlags(caller | modes | rounding))
+        EXPECT_EQ(hardware::withoutFlags(b.after), hardware::withoutFlags(caller | modes | rounding))
             << "modes 0x" << std::hex << modes;
     }
 }
@@ -195,12 +208,9 @@ TEST_P(Process, FlushModesClearedInACallbackAfterTheBlockComeBack)
         ModeProbe probe;
         probe.clearsFlushModesAfter = true;
         std::vector<float> in(32, 0.5f), out(32, 0.0f);
-        float_modes::write(caller | modes);
-        tresult r = testhost::processBlock(processor.get(), in.data(), out.data(), 32, &probe.iface);
-        const float_modes::Word after = float_modes::read();
-        float_modes::write(saved);
-        ASSERT_EQ(r, kResultOk);
-        EXPECT_EQ(hardware::withoutFlags(after), hardware::withoutFlags(caller | modes))
+        const BlockUnderModes b = blockUnderModes(processor.get(), caller | modes, in, out, &probe);
+        ASSERT_EQ(b.result, kResultOk);
+        EXPECT_EQ(hardware::withoutFlags(b.after), hardware::withoutFlags(caller | modes))
             << "modes 0x" << std::hex << modes;
     }
 }
